@@ -1,0 +1,184 @@
+// tervion-cli: the headless companion. Reads NMEA logs and prints the GPS state, converts and
+// formats coordinates, measures distances. Output formats are an interface: keep them stable.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/numtext.h"
+#include "cli/statejson.h"
+#include "geo/distance.h"
+#include "geo/position.h"
+#include "nmea/linesplitter.h"
+#include "nmea/parser.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: tervion-cli state [--each] [FILE]\n"
+    "       tervion-cli format LAT LON FORMAT [SEPARATOR]   (FORMAT 1 DD.DDDDDD, 2 DDMM.MMMM, 3 DDMMSS.SS, 4 UTM)\n"
+    "       tervion-cli utm LAT LON\n"
+    "       tervion-cli fromutm ZONE EASTING NORTHING\n"
+    "       tervion-cli distance LAT1 LON1 LAT2 LON2 [ALT1 ALT2]\n"
+    "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n";
+
+int Usage(const std::string& why = {})
+{
+    if (!why.empty()) std::cerr << "tervion-cli: " << why << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+bool Number(std::string_view text, double& value) { return tervion::ParseWholeDouble(text, value); }
+
+int State(const std::vector<std::string_view>& args)
+{
+    bool each = false;
+    const char* file = nullptr;
+    for (std::string_view a : args) {
+        if (a == "--each")
+            each = true;
+        else if (!file && (a == "-" || a.empty() || a[0] != '-'))
+            file = a.data();
+        else
+            return Usage("unexpected argument '" + std::string(a) + "'");
+    }
+
+    std::ifstream in;
+    std::istream* source = &std::cin;
+    if (file && std::string_view(file) != "-") {
+        in.open(file, std::ios::binary);
+        if (!in) {
+            std::cerr << "tervion-cli: cannot read " << file << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        source = &in;
+    }
+
+    CNMEAParser parser;
+    CLineCounts counts;
+    CLineSplitter splitter;
+    std::string each_out;
+    auto feed = [&](std::string_view line) {
+        int type = parser.ParseLine(line);
+        counts.Count(type);
+        if (each) {
+            each_out += tervion::Format("%d\n", type);
+            if (each_out.size() > 1 << 16) {
+                std::cout << each_out;
+                each_out.clear();
+            }
+        }
+    };
+    std::vector<char> buffer(1 << 16);
+    while (*source) {
+        source->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::streamsize got = source->gcount();
+        for (std::streamsize i = 0; i < got; ++i)
+            if (splitter.Push(buffer[static_cast<std::size_t>(i)])) feed(splitter.Line());
+    }
+    if (source->bad()) {
+        std::cerr << "tervion-cli: cannot read " << (file ? file : "standard input") << "\n";
+        return 1;
+    }
+    // A last line without its line feed is still a line.
+    std::string rest = splitter.TakeRest();
+    if (!rest.empty()) feed(rest);
+
+    if (each)
+        std::cout << each_out;
+    else
+        std::cout << StateToJson(parser, counts) << "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int FormatCommand(const std::vector<std::string_view>& a)
+{
+    if (a.size() != 3 && a.size() != 4) return Usage();
+    double lat = 0, lon = 0;
+    int format = 0;
+    if (!Number(a[0], lat) || !Number(a[1], lon)) return Usage("LAT and LON are decimal degrees");
+    if (!tervion::ParseWholeInt(a[2], format) || format < 1 || format > 4)
+        return Usage("FORMAT is 1, 2, 3 or 4");
+    std::string out;
+    CPosition(lon, lat, 0.0).Format(out, a.size() == 4 ? a[3] : std::string_view(" : "),
+                                    static_cast<CoordFormat>(format));
+    std::cout << out << "\n";
+    return 0;
+}
+
+int UtmCommand(const std::vector<std::string_view>& a)
+{
+    if (a.size() != 2) return Usage();
+    double lat = 0, lon = 0;
+    if (!Number(a[0], lat) || !Number(a[1], lon)) return Usage("LAT and LON are decimal degrees");
+    double northing = 0, easting = 0;
+    std::string zone;
+    CPosition(lon, lat, 0.0).ToUTM(northing, easting, zone);
+    std::cout << tervion::Format("%.4f %.4f %s\n", easting, northing, zone);
+    return 0;
+}
+
+int FromUtmCommand(const std::vector<std::string_view>& a)
+{
+    if (a.size() != 3) return Usage();
+    double easting = 0, northing = 0;
+    if (!Number(a[1], easting) || !Number(a[2], northing))
+        return Usage("EASTING and NORTHING are metres");
+    CPosition p;
+    if (!p.FromUTM(northing, easting, a[0])) return Usage("ZONE is a zone number and band letter, such as 32U");
+    std::cout << tervion::Format("%.9f %.9f\n", p.m_dLatitude, p.m_dLongitude);
+    return 0;
+}
+
+int DistanceCommand(const std::vector<std::string_view>& a)
+{
+    if (a.size() != 4 && a.size() != 6) return Usage();
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!Number(a[i], v[i])) return Usage("'" + std::string(a[i]) + "' is not a number");
+    CPosition p1(v[1], v[0], v[4]), p2(v[3], v[2], v[5]);
+    std::cout << tervion::Format("%.4f\n", p1.DistanceTo(p2));
+    return 0;
+}
+
+int LengthCommand(const std::vector<std::string_view>& a)
+{
+    if (a.size() != 2) return Usage();
+    double metres = 0;
+    if (!Number(a[0], metres)) return Usage("METRES is a number");
+    int system = 0;
+    if (a[1] == "metric") system = 1;
+    else if (a[1] == "imperial") system = 2;
+    else if (a[1] == "nautic") system = 3;
+    else if (!tervion::ParseWholeInt(a[1], system) || system < 1 || system > 3)
+        return Usage("SYSTEM is 1 (metric), 2 (imperial) or 3 (nautic)");
+    std::string out;
+    CDistance(metres).Format(out, static_cast<UnitSystem>(system));
+    std::cout << out << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    std::string_view command = argv[1];
+    std::vector<std::string_view> args(argv + 2, argv + argc);
+    if (command == "state") return State(args);
+    if (command == "format") return FormatCommand(args);
+    if (command == "utm") return UtmCommand(args);
+    if (command == "fromutm") return FromUtmCommand(args);
+    if (command == "distance") return DistanceCommand(args);
+    if (command == "length") return LengthCommand(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    return Usage("unknown command '" + std::string(command) + "'");
+}

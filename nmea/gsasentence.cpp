@@ -1,0 +1,51 @@
+#include "nmea/gsasentence.h"
+
+#include <limits>
+
+#include "nmea/tokenizer.h"
+
+void CDOPWindow::Add(double value)
+{
+    m_dSum += value;
+    m_samples.push_back(value);
+    if (m_samples.size() > kSize) {
+        m_dSum -= m_samples.front();
+        m_samples.pop_front();
+    }
+}
+
+double CDOPWindow::Average() const
+{
+    if (m_samples.empty()) return std::numeric_limits<double>::quiet_NaN();
+    return m_dSum / static_cast<double>(m_samples.size());
+}
+
+void CGSASentence::Reset()
+{
+    m_strMode.clear();
+    m_nFixType = 0;
+    for (int& prn : m_anPRN) prn = 0;
+    m_usedPRNs.clear();
+    m_dPDOP = m_dHDOP = m_dVDOP = 0.0;
+    m_pdopWindow = CDOPWindow();
+    m_hdopWindow = CDOPWindow();
+    m_vdopWindow = CDOPWindow();
+}
+
+bool CGSASentence::Parse(const CNMEATokenizer& t)
+{
+    m_usedPRNs.clear();
+    t.GetString(1, m_strMode);
+    t.GetInt(2, m_nFixType);
+    for (int i = 0; i < 12; ++i)
+        if (t.GetInt(3 + i, m_anPRN[i])) m_usedPRNs[m_anPRN[i]] = 1;
+    t.GetDouble(15, m_dPDOP);
+    t.GetDouble(16, m_dHDOP);
+    t.GetDouble(17, m_dVDOP);
+    if (m_dPDOP != 0.0) {
+        m_pdopWindow.Add(m_dPDOP);
+        m_hdopWindow.Add(m_dHDOP);
+        m_vdopWindow.Add(m_dVDOP);
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
+// Satellites used in the fix and the dilutions of precision, with a moving average of each
+// dilution over the last 60 sentences that had a PDOP.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "nmea/sentence.h"
+
+// The last samples of one dilution, oldest first, with their running sum, so that an average
+// costs one division whatever the length.
+class CDOPWindow {
+public:
+    static constexpr std::size_t kSize = 60;
+
+    void Add(double value);
+    std::size_t Count() const { return m_samples.size(); }
+    double Sum() const { return m_dSum; }
+    // Sum divided by the number of samples; NaN while the window is empty.
+    double Average() const;
+
+private:
+    std::deque<double> m_samples;
+    double m_dSum = 0.0;
+};
+
+class CGSASentence : public CNMEASentence {
+public:
+    CGSASentence() { CGSASentence::Reset(); }
+
+    void Reset() override;
+    int GetType() const override { return ST_GSA; }
+    bool Parse(const CNMEATokenizer& tokenizer) override;
+
+    double GetAvgPDOP() const { return m_pdopWindow.Average(); }
+    double GetAvgHDOP() const { return m_hdopWindow.Average(); }
+    double GetAvgVDOP() const { return m_vdopWindow.Average(); }
+    bool IsUsed(int prn) const { return m_usedPRNs.count(prn) != 0; }
+
+    std::string m_strMode;
+    int m_nFixType = 0; // 1 no fix, 2 two-dimensional, 3 three-dimensional
+    // For display only: a slot that the latest sentence left empty keeps an older PRN.
+    int m_anPRN[12] = {};
+    // The PRNs read from the latest GSA (each maps to 1): the satellites used in the fix.
+    std::map<int, int> m_usedPRNs;
+    double m_dPDOP = 0.0;
+    double m_dHDOP = 0.0;
+    double m_dVDOP = 0.0;
+    CDOPWindow m_pdopWindow;
+    CDOPWindow m_hdopWindow;
+    CDOPWindow m_vdopWindow;
+};

@@ -1,0 +1,39 @@
+#include "nmea/gsvsentence.h"
+
+#include "nmea/tokenizer.h"
+
+void CGSVSentence::Reset()
+{
+    m_nMsgCount = 0;
+    m_nMsgNumber = 0;
+    m_bMore = false;
+    m_nInView = 0;
+    for (CSatellite& s : m_sats) s = CSatellite();
+}
+
+int CGSVSentence::UsableCount() const
+{
+    if (m_nInView < 0) return 0;
+    return m_nInView < kMaxSats ? m_nInView : kMaxSats;
+}
+
+bool CGSVSentence::Parse(const CNMEATokenizer& t)
+{
+    t.GetInt(1, m_nMsgCount);
+    t.GetInt(2, m_nMsgNumber);
+    m_bMore = m_nMsgCount != m_nMsgNumber;
+
+    const int count = t.GetCount();
+    for (int f = 4; f < count - 3; f += 4) {
+        // Blocks that fall outside the table (a fourth message of a group with more than 12
+        // satellites, a message number of 0 or less) are dropped.
+        long long slot = (static_cast<long long>(m_nMsgNumber) - 1) * 4 + (f - 4) / 4;
+        if (slot < 0 || slot >= kMaxSats) continue;
+        CSatellite& sat = m_sats[slot];
+        int* values[4] = {&sat.m_nPRN, &sat.m_nElevation, &sat.m_nAzimuth, &sat.m_nSNR};
+        for (int k = 0; k < 4; ++k)
+            if (!t.GetInt(f + k, *values[k])) *values[k] = -1;
+    }
+    t.GetInt(3, m_nInView);
+    return true;
+}

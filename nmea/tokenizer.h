@@ -1,0 +1,37 @@
+// Splits one NMEA line into its comma-separated fields and tests its checksum.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CNMEATokenizer {
+public:
+    CNMEATokenizer();
+
+    // Splits line into fields and returns their number, or 0 when the line is rejected: no '$',
+    // nothing after it, no field terminated, or a checksum that does not match (or does not read
+    // as hexadecimal). Field 0 is the tag with its '$'. A field ends at ',', '*' or CR; the text
+    // after the last of them (the LF of CR LF) forms no field. A line without '*' is not tested.
+    // Checksum digits that end the line, or are followed by anything but a hexadecimal digit
+    // (the LF of a Linux log), are compared as they stand.
+    int Tokenize(std::string_view line);
+
+    int GetCount() const { return static_cast<int>(m_fields.size()); }
+    // Field i of the last line; empty outside 0 .. count-1. Valid until the next Tokenize.
+    std::string_view GetField(int i) const;
+    // Always assigns: the field's text, empty when the field is empty or absent.
+    void GetString(int i, std::string& out) const;
+    // "%d" / "%lf" reads; out is written only when a number was read, and the result is 1 then.
+    int GetInt(int i, int& out) const;
+    int GetDouble(int i, double& out) const;
+
+    // Exclusive-or of the characters between '$' and '*' of the last line that had a '*'.
+    std::uint8_t GetChecksum() const { return m_checksum; }
+
+private:
+    std::string m_line;
+    std::vector<std::string_view> m_fields;
+    std::uint8_t m_checksum = 0;
+};

@@ -1,0 +1,29 @@
+// Where the tests find material that does not travel with the project.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testdata {
+
+// The shared data folder (real NMEA logs, GPX schemas): $TERVION_SHARED_DATA, else ../shared/data
+// beside the source tree. Empty when neither exists; tests that need it then skip.
+std::filesystem::path SharedDir();
+
+// The real NMEA logs of the shared folder, sorted by name; empty when there are none.
+std::vector<std::filesystem::path> NMEALogs();
+
+// The whole file as bytes.
+std::string ReadFile(const std::filesystem::path& path);
+
+// The project's own source folder.
+std::filesystem::path SourceDir();
+
+} // namespace testdata
+
+// Skips the current test when the shared data folder is absent.
+#define REQUIRE_SHARED_DATA()                                                              \
+    do {                                                                                   \
+        if (testdata::SharedDir().empty()) GTEST_SKIP() << "shared test data not present"; \
+    } while (0)
