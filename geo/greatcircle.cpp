@@ -6,6 +6,8 @@
 double CPosition::DistanceTo(const CPosition& other) const
 {
     constexpr double kDegToRad = 0.017453292519943295;
+    // Rounding can leave the cosine of a zero angle a step below 1, which reads as some 10 cm.
+    if (m_dLatitude == other.m_dLatitude && m_dLongitude == other.m_dLongitude) return 0.0;
     double lat1 = m_dLatitude * kDegToRad, lat2 = other.m_dLatitude * kDegToRad;
     double dlon = (other.m_dLongitude - m_dLongitude) * kDegToRad;
     double q = std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(dlon);

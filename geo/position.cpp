@@ -39,7 +39,7 @@ double CPosition::SecondsOf(double degrees) { return MinutesOf(MinutesOf(degrees
 void CPosition::FormatDegrees(double value, std::string& out, CoordFormat format)
 {
     using tervion::Format;
-    double a = value * (value < 0 ? -1.0 : 1.0);
+    double a = std::fabs(value); // also drops the sign of -0.0
     switch (format) {
     case CF_DD_DDDDDD:
         out = Format("%09.6lf", a);

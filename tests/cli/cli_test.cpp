@@ -1,0 +1,687 @@
+// Runs the built tervion-cli as a user or a script would and checks what it prints.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/statejson.h"
+#include "nmea/parser.h"
+#include "support/testdata.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1; // the signal number, negated, when the program was killed
+    std::string out, err;
+};
+
+// Starts argv[0] (looked up on PATH) with the given standard input (or /dev/null), collects
+// standard output and error, and waits for it. A program that hangs is killed after 60 s.
+Result Execute(const std::vector<std::string>& argv, const std::string* input = nullptr)
+{
+    static const bool ignoreSigpipe = (::signal(SIGPIPE, SIG_IGN), true);
+    (void)ignoreSigpipe;
+
+    Result result;
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        result.err = "pipe failed";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (rc != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(err[0]);
+        result.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+        return result;
+    }
+
+    int inFd = in[1];
+    std::size_t written = 0;
+    if (!input || input->empty()) {
+        ::close(inFd);
+        inFd = -1;
+    } else {
+        ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+    int outFd = out[0], errFd = err[0];
+    bool killed = false;
+    while (outFd >= 0 || errFd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (outFd >= 0) fds[n++] = {outFd, POLLIN, 0};
+        if (errFd >= 0) fds[n++] = {errFd, POLLIN, 0};
+        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+        int ready = ::poll(fds, static_cast<nfds_t>(n), 60000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == inFd) {
+                ssize_t w = ::write(inFd, input->data() + written, input->size() - written);
+                if (w > 0) written += static_cast<std::size_t>(w);
+                if (w < 0 && errno != EAGAIN) written = input->size(); // the reader has gone
+                if (written == input->size()) {
+                    ::close(inFd);
+                    inFd = -1;
+                }
+                continue;
+            }
+            char buffer[65536];
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (fds[i].fd == outFd ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                (fds[i].fd == outFd ? outFd : errFd) = -1;
+            }
+        }
+    }
+    for (int fd : {inFd, outFd, errFd})
+        if (fd >= 0) ::close(fd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.exitCode = -WTERMSIG(status);
+    if (killed) result.err += "\n(killed after 60 s)";
+    return result;
+}
+
+Result Cli(std::vector<std::string> args, const std::string* input = nullptr)
+{
+    args.insert(args.begin(), TERVION_CLI);
+    return Execute(args, input);
+}
+
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string s;
+    for (const std::string& a : args) s += "'" + a + "' ";
+    return s;
+}
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// "$" + body + "*" + checksum.
+std::string Sentence(std::string_view body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", sum);
+    return "$" + std::string(body) + tail;
+}
+
+// A just-big-enough JSON reader: keeps number texts as written, so that a test can check that
+// they read back as exactly the double that was printed.
+struct Json {
+    enum Kind { Missing, Null, Bool, Number, String, Array, Object } kind = Missing;
+    bool boolean = false;
+    std::string text; // the number as written, or the decoded string
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json& operator[](std::string_view key) const
+    {
+        static const Json missing;
+        for (const auto& m : members)
+            if (m.first == key) return m.second;
+        return missing;
+    }
+    const Json& operator[](std::size_t i) const
+    {
+        static const Json missing;
+        return i < items.size() ? items[i] : missing;
+    }
+    double Double() const
+    {
+        double v = std::nan("");
+        if (kind == Number) std::from_chars(text.data(), text.data() + text.size(), v);
+        return v;
+    }
+    long long Int() const { return kind == Number ? std::stoll(text) : -999999; }
+    std::vector<long long> Ints() const
+    {
+        std::vector<long long> v;
+        for (const Json& j : items) v.push_back(j.Int());
+        return v;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view s) : m_s(s) {}
+
+    bool Read(Json& value)
+    {
+        bool ok = ReadValue(value);
+        Space();
+        return ok && m_i == m_s.size();
+    }
+
+private:
+    void Space()
+    {
+        while (m_i < m_s.size() && std::strchr(" \t\r\n", m_s[m_i])) ++m_i;
+    }
+    bool Literal(std::string_view word)
+    {
+        if (m_s.substr(m_i, word.size()) != word) return false;
+        m_i += word.size();
+        return true;
+    }
+    bool ReadString(std::string& out)
+    {
+        if (m_i >= m_s.size() || m_s[m_i] != '"') return false;
+        for (++m_i; m_i < m_s.size(); ++m_i) {
+            char c = m_s[m_i];
+            if (c == '"') {
+                ++m_i;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++m_i >= m_s.size()) return false;
+            switch (m_s[m_i]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned code = 0;
+                std::string_view hex = m_s.substr(m_i + 1, 4);
+                auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), code, 16);
+                if (ec != std::errc() || end != hex.data() + 4 || code > 0xFF) return false;
+                out += static_cast<char>(code); // the writer escapes single bytes only
+                m_i += 4;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false;
+    }
+    bool ReadValue(Json& v)
+    {
+        Space();
+        if (m_i >= m_s.size()) return false;
+        char c = m_s[m_i];
+        if (c == '{') {
+            v.kind = Json::Object;
+            ++m_i;
+            Space();
+            if (m_i < m_s.size() && m_s[m_i] == '}') return ++m_i, true;
+            for (;;) {
+                std::string key;
+                Space();
+                if (!ReadString(key)) return false;
+                Space();
+                if (!Literal(":")) return false;
+                Json member;
+                if (!ReadValue(member)) return false;
+                v.members.emplace_back(std::move(key), std::move(member));
+                Space();
+                if (Literal("}")) return true;
+                if (!Literal(",")) return false;
+            }
+        }
+        if (c == '[') {
+            v.kind = Json::Array;
+            ++m_i;
+            Space();
+            if (m_i < m_s.size() && m_s[m_i] == ']') return ++m_i, true;
+            for (;;) {
+                Json item;
+                if (!ReadValue(item)) return false;
+                v.items.push_back(std::move(item));
+                Space();
+                if (Literal("]")) return true;
+                if (!Literal(",")) return false;
+            }
+        }
+        if (c == '"') {
+            v.kind = Json::String;
+            return ReadString(v.text);
+        }
+        if (Literal("null")) return v.kind = Json::Null, true;
+        if (Literal("true")) return v.kind = Json::Bool, v.boolean = true, true;
+        if (Literal("false")) return v.kind = Json::Bool, v.boolean = false, true;
+        std::size_t start = m_i;
+        while (m_i < m_s.size() && std::strchr("+-.0123456789eE", m_s[m_i])) ++m_i;
+        if (m_i == start) return false;
+        v.kind = Json::Number;
+        v.text = std::string(m_s.substr(start, m_i - start));
+        double check = 0;
+        auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), check);
+        return ec == std::errc() && end == v.text.data() + v.text.size();
+    }
+
+    std::string_view m_s;
+    std::size_t m_i = 0;
+};
+
+Json ParseJson(const std::string& text)
+{
+    Json root;
+    EXPECT_TRUE(JsonReader(text).Read(root)) << "not JSON: " << text;
+    return root;
+}
+
+// The lines the reader thread would hand on: up to and including a line feed, or 82 bytes
+// without one, NUL bytes dropped; an unterminated rest at the end is a line too.
+std::vector<std::string> SplitLikeTheReader(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\0') continue;
+        line += c;
+        if (c == '\n' || line.size() == 82) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+struct InProcess {
+    CNMEAParser parser;
+    CLineCounts counts;
+    std::string each;
+    explicit InProcess(const std::string& bytes)
+    {
+        for (const std::string& line : SplitLikeTheReader(bytes)) {
+            int type = parser.ParseLine(line);
+            counts.Count(type);
+            each += std::to_string(type) + "\n";
+        }
+    }
+};
+
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tervion-cli-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string WriteFile(const std::string& name, const std::string& bytes)
+    {
+        fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    fs::path m_dir;
+};
+
+const std::string kGGA = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+const std::string kGSA = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n";
+const std::string kGSV = "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74\r\n";
+const std::string kRMC = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+const std::string kVTG = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n";
+
+} // namespace
+
+TEST(Cli, FormatPrintsOneLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"format", "48.137154", "11.575382", "1"}, "48.137154 N : 11.575382 E\n"},
+        {{"format", "48.137154", "11.575382", "2"}, "4808.2292 N : 1134.5229 E\n"},
+        {{"format", "48.137154", "11.575382", "3"}, "480813.75 N : 113431.38 E\n"},
+        {{"format", "48.137154", "11.575382", "4"}, "691595.17 : 5334752.40 : 32U\n"},
+        {{"format", "48.137154", "11.575382", "2", ", "}, "4808.2292 N, 1134.5229 E\n"},
+        {{"format", "48.137154", "11.575382", "4", "/"}, "691595.17/5334752.40/32U\n"},
+        {{"format", "48", "11", "1", ""}, "48.000000 N11.000000 E\n"},
+        {{"format", "-33.9", "-70.65", "2"}, "3354.0000 S : 7039.0000 W\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 0) << Joined(c.args) << r.err;
+        EXPECT_EQ(r.out, c.out) << Joined(c.args);
+        EXPECT_EQ(r.err, "") << Joined(c.args);
+    }
+}
+
+TEST(Cli, ConversionsAndMeasures)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        // Easting, northing, zone; four decimals.
+        {{"utm", "48.137154", "11.575382"}, "691595.1699 5334752.3976 32U\n"},
+        {{"utm", "-37.8", "175.3"}, "350334.5858 5815013.9345 60H\n"},
+        {{"utm", "60", "5"}, "276979.9264 6658157.2031 32V\n"},
+        // Latitude and longitude; nine decimals.
+        {{"fromutm", "32U", "691595.1699", "5334752.3976"}, "48.137154001 11.575382002\n"},
+        {{"fromutm", "60H", "350334.5858", "5815013.9345"}, "-37.800000001 175.300000000\n"},
+        {{"fromutm", "32", "691595.1699", "5334752.3976"}, "48.137154001 11.575382002\n"},
+        // Metres; four decimals; half the altitude difference widens the sphere.
+        {{"distance", "48", "11", "49", "11"}, "111323.8716\n"},
+        {{"distance", "48", "11", "49", "11", "0", "1000"}, "111332.5982\n"},
+        {{"distance", "48", "11", "49", "11", "700", "700"}, "111323.8716\n"},
+        {{"distance", "0", "0", "0", "180"}, "20038296.8825\n"},
+        {{"distance", "1", "2", "1", "2", "0", "50"}, "0.0000\n"},
+        {{"length", "10000", "1"}, "10000 m\n"},
+        {{"length", "10000.5", "imperial"}, "6.2142 miles\n"},
+        {{"length", "100000", "nautic"}, "53.996 nm\n"},
+        {{"length", "-12.5", "metric"}, "-12.5 m\n"},
+        {{"length", "12345.678", "1"}, "12.346 km\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 0) << Joined(c.args) << r.err;
+        EXPECT_EQ(r.out, c.out) << Joined(c.args);
+    }
+
+    // A blank where the band letter belongs reads as southern.
+    Result r = Cli({"fromutm", "32 U", "691595.1699", "5334752.3976"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, 1), "-") << r.out;
+}
+
+TEST(Cli, WrongArgumentsPrintUsageAndExit2)
+{
+    const std::vector<std::string> cases[] = {
+        {},
+        {"bogus"},
+        {"format", "48", "11"},
+        {"format", "48", "11", "0"},
+        {"format", "48", "11", "5"},
+        {"format", "48", "11", "two"},
+        {"format", "48N", "11", "1"},
+        {"format", "48", "11", "1", ", ", "extra"},
+        {"utm", "48"},
+        {"utm", "48", "11x"},
+        {"utm", "nan", "11"},
+        {"utm", "48", "inf"},
+        {"fromutm", "32U", "500000"},
+        {"fromutm", "U", "500000", "0"},
+        {"fromutm", "32U", "east", "0"},
+        {"distance", "1", "2", "3"},
+        {"distance", "1", "2", "3", "4", "5"},
+        {"distance", "1", "2", "3", "4x"},
+        {"length", "10"},
+        {"length", "10", "4"},
+        {"length", "10", "Metric"},
+        {"length", "ten", "1"},
+        {"state", "--bogus"},
+        {"state", "a.nmea", "b.nmea"},
+    };
+    for (const auto& args : cases) {
+        Result r = Cli(args);
+        EXPECT_EQ(r.exitCode, 2) << Joined(args);
+        EXPECT_EQ(r.out, "") << Joined(args);
+        EXPECT_NE(r.err.find("usage: tervion-cli"), std::string::npos) << Joined(args) << r.err;
+    }
+
+    Result help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: tervion-cli"), std::string::npos);
+}
+
+TEST_F(CliTest, StateOfAFixture)
+{
+    const std::string bytes = kGGA + kGSA + kGSV + kRMC + kVTG + "garbage\n" +
+                              "$GPGGA,1,2,3*00\r\n" + Sentence("GPZDA,123519,23,03,1994,00,00") + "\r\n";
+    Result r = Cli({"state", WriteFile("fix.nmea", bytes)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    Json state = ParseJson(r.out);
+
+    EXPECT_EQ(state["lines"].Int(), 8);
+    const Json& types = state["types"];
+    EXPECT_EQ(types["GGA"].Int(), 1);
+    EXPECT_EQ(types["GSA"].Int(), 1);
+    EXPECT_EQ(types["GSV"].Int(), 1);
+    EXPECT_EQ(types["RMC"].Int(), 1);
+    EXPECT_EQ(types["VTG"].Int(), 1);
+    EXPECT_EQ(types["other"].Int(), 3);
+
+    InProcess expected(bytes);
+    const CNMEAParser& p = expected.parser;
+    // Doubles are printed so that they read back as exactly the same value.
+    const Json& gga = state["gga"];
+    EXPECT_EQ(gga["m_position"]["latitude"].Double(), p.m_gga.m_position.m_dLatitude);
+    EXPECT_EQ(gga["m_position"]["longitude"].Double(), p.m_gga.m_position.m_dLongitude);
+    EXPECT_NEAR(gga["m_position"]["latitude"].Double(), 48.1173, 1e-12);
+    EXPECT_EQ(gga["m_strTime"].text, "123519");
+    EXPECT_EQ(gga["m_nQuality"].Int(), 1);
+    EXPECT_EQ(gga["m_nSatsUsed"].Int(), 8);
+    EXPECT_EQ(gga["m_dHDOP"].Double(), 0.9);
+    EXPECT_EQ(gga["m_dAltitude"].Double(), 545.4);
+    EXPECT_EQ(gga["m_dGeoidSep"].Double(), 46.9);
+
+    const Json& gsa = state["gsa"];
+    EXPECT_EQ(gsa["m_strMode"].text, "A");
+    EXPECT_EQ(gsa["m_nFixType"].Int(), 3);
+    EXPECT_EQ(gsa["m_anPRN"].Ints(), (std::vector<long long>{4, 5, 0, 9, 12, 0, 0, 24, 0, 0, 0, 0}));
+    EXPECT_EQ(gsa["m_usedPRNs"].Ints(), (std::vector<long long>{4, 5, 9, 12, 24}));
+    EXPECT_EQ(gsa["m_dPDOP"].Double(), 2.5);
+    EXPECT_EQ(gsa["avgPDOP"].Double(), 2.5);
+    EXPECT_EQ(gsa["avgHDOP"].Double(), 1.3);
+    EXPECT_EQ(gsa["avgVDOP"].Double(), 2.1);
+
+    const Json& gsv = state["gsv"];
+    EXPECT_EQ(gsv["m_nMsgCount"].Int(), 3);
+    EXPECT_EQ(gsv["m_nInView"].Int(), 11);
+    EXPECT_EQ(gsv["m_bMore"].kind, Json::Bool);
+    EXPECT_EQ(gsv["m_sats"][0].Ints(), (std::vector<long long>{3, 3, 111, 0}));
+    EXPECT_EQ(gsv["m_sats"][3].Ints(), (std::vector<long long>{13, 6, 292, 0}));
+
+    const Json& rmc = state["rmc"];
+    EXPECT_EQ(rmc["m_strStatus"].text, "A");
+    EXPECT_EQ(rmc["m_strDate"].text, "230394");
+    EXPECT_EQ(rmc["m_strMagVarDir"].text, "W");
+    EXPECT_EQ(rmc["m_time"].text, "2094-03-23 12:35:19"); // two-digit years are 2000-2099
+    EXPECT_EQ(rmc["m_dSpeedKmh"].Double(), p.m_rmc.m_dSpeedKmh);
+    EXPECT_EQ(rmc["m_dSecondsOfDay"].Double(), 45319.0);
+    EXPECT_EQ(rmc["m_position"]["latitude"].Double(), p.m_rmc.m_position.m_dLatitude);
+    EXPECT_EQ(rmc["m_position"]["longitude"].Double(), p.m_rmc.m_position.m_dLongitude);
+
+    // The whole object is what the companion's own writer makes of the same lines.
+    EXPECT_EQ(r.out, StateToJson(p, expected.counts) + "\n");
+}
+
+TEST_F(CliTest, StateBeforeAnyValueIsNull)
+{
+    for (const std::string& bytes : {std::string(), kGGA, kGGA + kVTG + Sentence("GPGSA,A,1,,,,,,,,,,,,,,,") + "\r\n"}) {
+        Result r = Cli({"state", WriteFile("early.nmea", bytes)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Json state = ParseJson(r.out);
+        // No RMC with a usable time yet, no GSA with a PDOP yet.
+        EXPECT_EQ(state["rmc"]["m_time"].kind, Json::Null) << r.out;
+        for (const char* key : {"avgPDOP", "avgHDOP", "avgVDOP"})
+            EXPECT_EQ(state["gsa"][key].kind, Json::Null) << key << " " << r.out;
+        EXPECT_EQ(state["rmc"]["m_dSecondsOfDay"].Double(), 0.0);
+    }
+}
+
+TEST_F(CliTest, EachPrintsOneTypePerLine)
+{
+    // Three pieces: a line cut after 82 bytes goes on as a second line; the last line has no
+    // line feed and still counts.
+    std::string longGGA = Sentence("GPGGA,123520.00,4807.03800000,N,01131.00000000,E,1,08,0.90,545.40,M,46.90,M,0.0,0000") + "\r\n";
+    ASSERT_GT(longGGA.size(), 82u);
+    ASSERT_GE(longGGA.find('*'), 82u); // the first piece carries no checksum
+    const std::string lastVTG = kVTG.substr(0, kVTG.size() - 2);
+    const std::string bytes = kRMC + "noise\n" + longGGA + kGSA + lastVTG;
+
+    Result r = Cli({"state", "--each", WriteFile("each.nmea", bytes)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n-1\n0\n-1\n1\n4\n");
+    EXPECT_EQ(r.out, InProcess(bytes).each);
+
+    Result json = Cli({"state", WriteFile("each.nmea", bytes)});
+    Json state = ParseJson(json.out);
+    EXPECT_EQ(state["lines"].Int(), 6);
+    EXPECT_EQ(state["types"]["other"].Int(), 2);
+    EXPECT_EQ(state["types"]["VTG"].Int(), 1);
+
+    // A line of exactly 82 bytes with its CR LF is one line; one byte more and the LF is a
+    // line of its own.
+    std::string body = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    body.resize(82 - 6, ',');
+    const std::string exact = Sentence(body) + "\r\n";
+    ASSERT_EQ(exact.size(), 82u);
+    EXPECT_EQ(Cli({"state", "--each", WriteFile("82.nmea", exact)}).out, "0\n");
+    EXPECT_EQ(Cli({"state", "--each", WriteFile("83.nmea", " " + exact)}).out, "0\n-1\n");
+}
+
+TEST_F(CliTest, EachKeepsEveryLineOfALongInput)
+{
+    // More output than the companion buffers at once.
+    std::string bytes;
+    for (int i = 0; i < 30000; ++i) bytes += (i % 3 == 0) ? kVTG : "x\n";
+    Result r = Cli({"state", "--each"}, &bytes);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, InProcess(bytes).each);
+}
+
+TEST_F(CliTest, StateReadsStandardInput)
+{
+    const std::string bytes = kGGA + kRMC + kGSA;
+    std::string fromFile = Cli({"state", WriteFile("in.nmea", bytes)}).out;
+    Result stdinImplicit = Cli({"state"}, &bytes);
+    Result stdinDash = Cli({"state", "-"}, &bytes);
+    EXPECT_EQ(stdinImplicit.exitCode, 0) << stdinImplicit.err;
+    EXPECT_EQ(stdinDash.exitCode, 0) << stdinDash.err;
+    EXPECT_EQ(stdinImplicit.out, fromFile);
+    EXPECT_EQ(stdinDash.out, fromFile);
+    EXPECT_EQ(Cli({"state", "--each", "-"}, &bytes).out, "0\n3\n1\n");
+}
+
+TEST_F(CliTest, EightBitAndControlBytesStayValidJson)
+{
+    // No checksum, so the odd bytes reach the time text as they are.
+    const std::string bytes = std::string("$GPGGA,12\xe9\x01\"\\\t,4807.038,N,01131.000,E,1\n");
+    Result r = Cli({"state", WriteFile("odd.nmea", bytes)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (char c : r.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+    Json state = ParseJson(r.out);
+    EXPECT_EQ(state["gga"]["m_strTime"].text, "12\xe9\x01\"\\\t");
+}
+
+TEST_F(CliTest, UnreadableFileIsAnError)
+{
+    for (const std::string& path : {(m_dir / "missing.nmea").string(), m_dir.string()}) {
+        Result r = Cli({"state", path});
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_EQ(r.out, "") << path;
+        EXPECT_NE(r.err.find("cannot read " + path), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
+{
+    REQUIRE_SHARED_DATA();
+    const auto logs = testdata::NMEALogs();
+    ASSERT_FALSE(logs.empty());
+    std::string allStates; // one JSON object per line, for one run of a real JSON parser
+    for (const fs::path& log : logs) {
+        SCOPED_TRACE(log.filename().string());
+        const std::string bytes = testdata::ReadFile(log);
+        InProcess expected(bytes);
+
+        Result r = Cli({"state", log.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, StateToJson(expected.parser, expected.counts) + "\n");
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the state is one line";
+        Json state = ParseJson(r.out);
+        EXPECT_EQ(state["lines"].Int(), static_cast<long long>(SplitLikeTheReader(bytes).size()));
+        EXPECT_EQ(state["gga"]["m_position"]["latitude"].Double(),
+                  expected.parser.m_gga.m_position.m_dLatitude);
+        EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(),
+                  expected.parser.m_rmc.m_position.m_dLongitude);
+        allStates += r.out;
+
+        Result each = Cli({"state", "--each", log.string()});
+        ASSERT_EQ(each.exitCode, 0) << each.err;
+        EXPECT_EQ(each.out, expected.each);
+    }
+
+    if (!OnPath("python3")) GTEST_SKIP() << "python3 not on PATH: JSON checked by the test's own reader only";
+    const char* script =
+        "import json,sys\n"
+        "def constant(name): raise ValueError('not JSON: ' + name)\n"
+        "for n, line in enumerate(sys.stdin):\n"
+        "    try: json.loads(line, parse_constant=constant)\n"
+        "    except ValueError as e: print(n, e); sys.exit(1)\n";
+    Result check = Execute({"python3", "-c", script}, &allStates);
+    EXPECT_EQ(check.exitCode, 0) << "log number " << check.out << check.err;
+}
