@@ -21,12 +21,17 @@ int CNMEATokenizer::Tokenize(std::string_view line)
     m_line.assign(line.substr(dollar));
     const std::string_view text(m_line);
 
+    // Logs written on Linux end their lines in LF alone; that LF ends the line as the CR of
+    // CR LF does, so both read alike (an LF after a CR is not looked at, as before).
+    const std::size_t loneLF =
+        text.size() >= 2 && text.back() == '\n' && text[text.size() - 2] != '\r' ? text.size() - 1
+                                                                                : std::string_view::npos;
     std::size_t fieldStart = 0;
     std::string_view transmitted;
     bool terminated = false;
     for (std::size_t i = 1; i < text.size(); ++i) {
         char ch = text[i];
-        if (ch == ',' || ch == '*' || ch == '\r') {
+        if (ch == ',' || ch == '*' || ch == '\r' || i == loneLF) {
             if (starSeen) {
                 transmitted = text.substr(fieldStart, i - fieldStart);
                 terminated = true;

@@ -12,10 +12,10 @@ public:
 
     // Splits line into fields and returns their number, or 0 when the line is rejected: no '$',
     // nothing after it, no field terminated, or a checksum that does not match (or does not read
-    // as hexadecimal). Field 0 is the tag with its '$'. A field ends at ',', '*' or CR; the text
-    // after the last of them (the LF of CR LF) forms no field. A line without '*' is not tested.
-    // Checksum digits that end the line, or are followed by anything but a hexadecimal digit
-    // (the LF of a Linux log), are compared as they stand.
+    // as hexadecimal). Field 0 is the tag with its '$'. A field ends at ',', '*' or CR, and at an
+    // LF that ends the line without a CR before it, so a Linux log reads as its CR LF twin; the
+    // text after the last delimiter (the LF of CR LF) forms no field. A line without '*' is not
+    // tested. Checksum digits that end the line are compared as they stand.
     int Tokenize(std::string_view line);
 
     int GetCount() const { return static_cast<int>(m_fields.size()); }
