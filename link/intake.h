@@ -1,0 +1,48 @@
+// The one hub every received line goes through: parse it, feed the consumers, decide whether the
+// fix was gained or lost, show it in the monitor, and hand it to the log.
+#pragma once
+
+#include <string_view>
+
+#include "link/connectionstate.h"
+#include "link/consumers.h"
+#include "nmea/parser.h"
+
+class CSentenceIntake {
+public:
+    CSentenceIntake(CNMEAParser& parser, const CConnectionState& connection);
+
+    // One received line, 8-bit text exactly as read (normally ending in CR LF). Returns its
+    // SentenceType.
+    int HandleLine(std::string_view line);
+
+    void SetInstruments(IInstrumentSink* sink) { m_pInstruments = sink; }
+    void SetMap(IMapSink* sink) { m_pMap = sink; }
+    void SetDataPage(IDataPageSink* sink) { m_pDataPage = sink; }
+    void SetMonitor(IMonitorSink* sink) { m_pMonitor = sink; }
+    void SetNavigation(INavigationSink* sink) { m_pNavigation = sink; }
+    void SetLog(ILogSink* sink) { m_pLog = sink; }
+    void SetServices(IIntakeServices* services) { m_pServices = services; }
+
+    bool HasFix() const { return m_bFix; }
+
+    // Settings toggled from the Tools menu and stored by the main frame.
+    bool m_bPlaySound = true;
+    bool m_bAutoSync = false;
+
+private:
+    void OnGGA();
+    void OnGSV();
+    void OnRMC();
+
+    CNMEAParser& m_parser;
+    const CConnectionState& m_connection;
+    bool m_bFix = false;
+    IInstrumentSink* m_pInstruments = nullptr;
+    IMapSink* m_pMap = nullptr;
+    IDataPageSink* m_pDataPage = nullptr;
+    IMonitorSink* m_pMonitor = nullptr;
+    INavigationSink* m_pNavigation = nullptr;
+    ILogSink* m_pLog = nullptr;
+    IIntakeServices* m_pServices = nullptr;
+};

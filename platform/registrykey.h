@@ -1,0 +1,59 @@
+// The settings store: keys of typed values below "Software\Tervion", kept in one INI file.
+//
+// Callers keep their defaults in their own fields and pass them in; a failed read leaves the
+// field as it was. Binary values keep their exact byte size, so a value larger than the caller's
+// buffer is refused rather than cut.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <type_traits>
+
+class QSettings;
+
+class CRegistryKey {
+public:
+    // path: "Software\Tervion" or one of its sub-keys ("Software\Tervion\Dashboard"; '/' works too).
+    // With create the key is made when missing; without it a missing key makes every read and
+    // write fail. A key exists while something is stored in or below it; paths outside
+    // Software\Tervion never open. Writes reach the file when the key is destroyed.
+    CRegistryKey(const QString& path, bool create);
+    virtual ~CRegistryKey();
+    CRegistryKey(const CRegistryKey&) = delete;
+    CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+    bool IsOpen() const { return m_settings != nullptr; }
+
+    // Reads at most size bytes into buffer; size becomes the stored size. False (buffer untouched)
+    // when the value is missing, not binary, larger than size, or the key is not open.
+    bool ReadBinary(const QString& name, void* buffer, qsizetype& size);
+    bool WriteBinary(const QString& name, const void* data, qsizetype size);
+    // The stored string; when there is none (a binary value counts as none), the default is
+    // written back and returned.
+    QString ReadString(const QString& name, const QString& defaultText);
+    bool WriteString(const QString& name, const QString& text);
+
+    // A field of fixed size (int, double, a flag byte): read in place, written as its bytes.
+    template <typename T>
+    bool Read(const QString& name, T& field)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        qsizetype size = sizeof(T);
+        return ReadBinary(name, &field, size);
+    }
+    template <typename T>
+    bool Write(const QString& name, const T& field)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return WriteBinary(name, &field, sizeof(T));
+    }
+
+    // The file behind every key: --settings FILE, else Tervion/Tervion.ini in the user's
+    // configuration folder.
+    static void SetStoreFile(const QString& path);
+    static QString StoreFile();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    QString m_group;
+};

@@ -1,0 +1,18 @@
+// Short sounds by name ("notify.wav", "online.wav"), played without waiting; silence when the
+// file or the sound device is missing.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+void PlaySoundFile(const QString& name);
+// Where a sound is found: sounds/NAME beside the program, else in the source tree's resources.
+// Empty when neither exists.
+QString SoundFile(const QString& name);
+
+// Tests: the names go to the handler instead of the sound device.
+void SetSoundHandler(std::function<void(const QString& name)> handler);
+
+} // namespace platform

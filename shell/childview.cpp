@@ -1,0 +1,42 @@
+#include "shell/childview.h"
+
+#include <QVBoxLayout>
+
+#include "pages/datalogview.h"
+#include "shell/gpssheet.h"
+
+namespace {
+QWidget* BlankPage(const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->setAutoFillBackground(true);
+    return page;
+}
+} // namespace
+
+CChildView::CChildView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("childView");
+    m_pDataLog = new CDataLogView(nullptr);
+    m_pList = BlankPage("listPage");
+    m_pMap = BlankPage("mapPage");
+    m_pDashboard = BlankPage("dashboardPage");
+
+    m_pSheet = new CGPSSheet(this);
+    for (QWidget* page : {m_pDashboard, m_pMap, m_pList, static_cast<QWidget*>(m_pDataLog)})
+        page->setFixedSize(kPageWidth, kPageHeight);
+    m_pSheet->addTab(m_pDashboard, "Dashboard");
+    m_pSheet->addTab(m_pMap, "Map");
+    m_pSheet->addTab(m_pList, "List");
+    m_pSheet->addTab(m_pDataLog, "Data");
+    m_pSheet->SetKeyPage(m_pMap);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pSheet);
+}
+
+// The pages go before the sheet's own destruction, each writing what it stores.
+CChildView::~CChildView() = default;

@@ -1,0 +1,31 @@
+// The client area of the main window: it owns the four pages and the sheet that shows them.
+#pragma once
+
+#include <QWidget>
+
+class CDataLogView;
+class CGPSSheet;
+
+class CChildView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageWidth = 240;
+    static constexpr int kPageHeight = 268;
+
+    explicit CChildView(QWidget* parent);
+    ~CChildView() override;
+
+    CGPSSheet& Sheet() { return *m_pSheet; }
+    CDataLogView& DataLog() { return *m_pDataLog; }
+    QWidget& DashboardPage() { return *m_pDashboard; }
+    QWidget& MapPage() { return *m_pMap; }
+    QWidget& ListPage() { return *m_pList; }
+
+private:
+    // Pages in the order of the sheet's tabs; the pages not built yet are blank.
+    CDataLogView* m_pDataLog = nullptr;
+    QWidget* m_pList = nullptr;
+    QWidget* m_pMap = nullptr;
+    QWidget* m_pDashboard = nullptr;
+    CGPSSheet* m_pSheet = nullptr;
+};

@@ -1,0 +1,59 @@
+// tervion: the instrument panel and moving map.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "platform/paths.h"
+#include "platform/registrykey.h"
+#include "shell/commandline.h"
+#include "shell/mainframe.h"
+#include "shell/signalwatcher.h"
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(CCommandLine::Usage(), stdout);
+        return 0;
+    }
+    QString error;
+    std::optional<CCommandLine> line = CCommandLine::Parse(args, error);
+    if (!line) {
+        std::fprintf(stderr, "tervion: %s\n%s", error.toLocal8Bit().constData(), CCommandLine::Usage());
+        return 2;
+    }
+
+    // A whole factor keeps every line on the pixel grid; Qt renders text and vector art at the
+    // enlarged size, so nothing is blown up from small pixels.
+    if (line->scale > 1) qputenv("QT_SCALE_FACTOR", QByteArray::number(line->scale));
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tervion");
+    QApplication::setOrganizationName("Tervion");
+    QFont font("Liberation Sans");
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+
+    // The demo never touches the user's own settings or data.
+    QTemporaryDir demoDir;
+    if (line->demo) {
+        if (!demoDir.isValid()) {
+            std::fprintf(stderr, "tervion: cannot make a temporary folder for the demo\n");
+            return 1;
+        }
+        line->settingsFile = demoDir.filePath("Tervion.ini");
+        line->dataDir = demoDir.filePath("Tervion");
+    }
+    if (!line->settingsFile.isEmpty()) CRegistryKey::SetStoreFile(QDir().absoluteFilePath(line->settingsFile));
+    if (!line->dataDir.isEmpty()) platform::SetDataDir(QDir().absoluteFilePath(line->dataDir));
+
+    CMainFrame frame;
+    CSignalWatcher watcher;
+    QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
+    frame.show();
+    return app.exec();
+}

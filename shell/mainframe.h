@@ -1,0 +1,71 @@
+// The main window. It owns every long-lived object of the program: the parser with the GPS state,
+// the connection, the sentence intake, and the child view with the four pages. Settings are read
+// when it is made and written when it goes.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string_view>
+
+#include "link/connectionstate.h"
+#include "link/intake.h"
+#include "nmea/parser.h"
+#include "shell/commandrouter.h"
+
+class CCommandBar;
+class CChildView;
+class CFrameServices;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // One received line, 8-bit text exactly as read; the reader thread's hand-over lands here.
+    int OnLine(std::string_view line);
+
+    // "Quit Tervion": close the connection, then the window.
+    void Quit();
+
+    // Runs a command as if its item was chosen; false when it is disabled or has no route.
+    bool RunCommand(int id);
+    // Refreshes check marks and enabling of every item.
+    void UpdateCommands();
+
+    CNMEAParser& Parser() { return m_parser; }
+    CSentenceIntake& Intake() { return m_intake; }
+    CChildView& View() { return *m_pChildView; }
+    CCommandBar& CommandBar() { return *m_pCommandBar; }
+    const CCommandRouter& Commands() const { return m_commands; }
+    const CConnectionState& Connection() const { return m_connection; }
+
+    // Settings of the main key.
+    bool m_bAutoConnect = false;
+    bool m_bAdvancedFileSelector = false;
+    int m_nCoordFormat = 1;
+    QString m_strWebAddress;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ReadSettings();
+    void WriteSettings();
+    void RegisterCommands();
+    void SetCoordFormat(int format);
+    void ClosePort();
+    void ShowAbout();
+    void ShowHelp();
+
+    QString m_strWaypointPath;
+    CCommandBar* m_pCommandBar = nullptr;
+    CChildView* m_pChildView = nullptr;
+    CNMEAParser m_parser;
+    CConnectionState m_connection;
+    std::unique_ptr<CFrameServices> m_pServices;
+    CSentenceIntake m_intake;
+    CCommandRouter m_commands;
+    bool m_bClosed = false;
+};

@@ -1,0 +1,84 @@
+#include "support/seams.h"
+
+#include <ostream>
+
+#include "platform/desktop.h"
+#include "platform/sound.h"
+
+namespace {
+
+int FirstButton(platform::MsgButtons buttons)
+{
+    switch (buttons) {
+    case platform::MsgButtons::YesNo:
+    case platform::MsgButtons::YesNoCancel: return platform::ID_YES;
+    case platform::MsgButtons::OK:
+    case platform::MsgButtons::OKCancel: break;
+    }
+    return platform::ID_OK;
+}
+
+} // namespace
+
+CSeams& Seams()
+{
+    static CSeams seams;
+    return seams;
+}
+
+QStringList CSeams::MessageTexts() const
+{
+    QStringList texts;
+    for (const auto& message : messages) texts << message.text;
+    return texts;
+}
+
+void CSeams::Reset()
+{
+    messages.clear();
+    answers.clear();
+    fileDialogs.clear();
+    fileAnswers.clear();
+    sounds.clear();
+    urls.clear();
+    urlAnswer = true;
+}
+
+void CSeams::Install()
+{
+    platform::SetMessageHandler([this](const platform::MessageRequest& request) {
+        messages.push_back(request);
+        if (answers.empty()) return FirstButton(request.buttons);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    platform::SetFileDialogHandler(
+        [this](const platform::FileDialogRequest& request, bool save) -> std::optional<QString> {
+            fileDialogs.push_back({request, save});
+            if (fileAnswers.empty()) return std::nullopt;
+            const bool chosen = fileAnswers.front().has_value();
+            const QString file = fileAnswers.front().value_or(QString());
+            fileAnswers.pop_front();
+            return chosen ? std::optional<QString>(file) : std::nullopt;
+        });
+    platform::SetSoundHandler([this](const QString& name) { sounds << name; });
+    platform::SetUrlHandler([this](const QUrl& url) {
+        urls.push_back(url);
+        return urlAnswer;
+    });
+}
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i) *os << ", ";
+        PrintTo(texts[i], os);
+    }
+    *os << '}';
+}
+
+void PrintTo(const QUrl& url, std::ostream* os) { *os << url.toString().toStdString(); }
