@@ -6,12 +6,15 @@
 
 void CDOPWindow::Add(double value)
 {
-    m_dSum += value;
     m_samples.push_back(value);
-    if (m_samples.size() > kSize) {
-        m_dSum -= m_samples.front();
-        m_samples.pop_front();
-    }
+    if (m_samples.size() > kSize) m_samples.pop_front();
+    // Summed afresh rather than kept by adding and subtracting: one garbled dilution (1e17 from a
+    // line without checksum) would otherwise swallow the small samples beside it, or overflow the
+    // sum, and the average would stay wrong long after the value left the window. Sixty additions
+    // once a second cost nothing; the average is still one division.
+    double sum = 0.0;
+    for (double v : m_samples) sum += v;
+    m_dSum = sum;
 }
 
 double CDOPWindow::Average() const

@@ -9,8 +9,8 @@
 
 #include "nmea/sentence.h"
 
-// The last samples of one dilution, oldest first, with their running sum, so that an average
-// costs one division whatever the length.
+// The last samples of one dilution, oldest first, with their sum, so that an average costs one
+// division whatever the length.
 class CDOPWindow {
 public:
     static constexpr std::size_t kSize = 60;

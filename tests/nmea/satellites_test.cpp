@@ -307,3 +307,17 @@ TEST_F(Satellites, GSVUsableCountKeepsToTheTableAndTheAnnouncement)
         EXPECT_EQ(gsv.UsableCount(), c.usable) << c.inView;
     }
 }
+
+// One garbled dilution (a line without checksum) must not spoil the averages once it has left
+// the window: neither by swallowing the samples beside it nor by overflowing the sum.
+TEST(GSA, AveragesRecoverFromAHugeDilution)
+{
+    for (const char* huge : {"100000000000000000", "1e308"}) {
+        CNMEAParser p;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(p.ParseLine(std::string("$GPGSA,A,3,01,,,,,,,,,,,,") + huge + ",1,1\r\n"), ST_GSA);
+        for (int i = 0; i < 60; ++i) ASSERT_EQ(p.ParseLine("$GPGSA,A,3,01,,,,,,,,,,,,1.5,1,1\r\n"), ST_GSA);
+        EXPECT_DOUBLE_EQ(p.m_gsa.GetAvgPDOP(), 1.5) << huge;
+        EXPECT_DOUBLE_EQ(p.m_gsa.GetAvgHDOP(), 1.0) << huge;
+    }
+}

@@ -1,0 +1,401 @@
+// libFuzzer target for the NMEA intake: each input is a piece of a receiver's byte stream.
+//
+// Build and run (clang):
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz-parseline
+//   mkdir -p /tmp/nmea-corpus
+//   build/fuzz/fuzz/fuzz-parseline -max_total_time=120 -dict=fuzz/nmea.dict /tmp/nmea-corpus fuzz/corpus
+// The first directory collects what the fuzzer finds, so fuzz/corpus keeps only the hand-written
+// seeds. A fault leaves crash-<sha1> in the current directory; `fuzz-parseline crash-<sha1>`
+// replays it. The parser is shared by all inputs, as one receiver feeds one parser for hours, so
+// a fault that needs earlier state may not replay from that file alone: files named on the command
+// line run one after another in one process, so name the lines that lead up to it first.
+//
+// Each input goes through CLineSplitter into the shared parser, and then once more as a single
+// line of any length. After every line the invariants below are checked with __builtin_trap(),
+// and the values the instruments and pages read are used as they use them.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "cli/statejson.h"
+#include "geo/distance.h"
+#include "geo/position.h"
+#include "geo/units.h"
+#include "nmea/linesplitter.h"
+#include "nmea/parser.h"
+
+// A macro, not a function, so that the trap's stack frame names the line of the broken check.
+#define FUZZ_REQUIRE(cond)                                                                         \
+    do {                                                                                           \
+        if (!(cond)) __builtin_trap();                                                             \
+    } while (0)
+
+namespace {
+
+// The values of one sentence object as bytes: cheap to take and compare after every line.
+class Snapshot {
+public:
+    template <typename T> void Put(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        m_bytes.append(raw, sizeof(T));
+    }
+    // Doubles by their bits, so that -0.0 against 0.0 counts as a change too.
+    void Put(double value) { Put(std::bit_cast<std::uint64_t>(value)); }
+    void Put(const std::string& text)
+    {
+        Put(text.size());
+        m_bytes += text;
+    }
+    void Put(const CPosition& p)
+    {
+        Put(p.m_dLatitude);
+        Put(p.m_dLongitude);
+        Put(p.m_dAltitude);
+    }
+    bool operator==(const Snapshot&) const = default;
+
+private:
+    std::string m_bytes;
+};
+
+Snapshot Take(const CGGASentence& s)
+{
+    Snapshot b;
+    b.Put(s.m_strTime);
+    b.Put(s.m_nQuality);
+    b.Put(s.m_nSatsUsed);
+    b.Put(s.m_dHDOP);
+    b.Put(s.m_dAltitude);
+    b.Put(s.m_dGeoidSep);
+    b.Put(s.m_dDGPSAge);
+    b.Put(s.m_nDGPSStation);
+    b.Put(s.m_position);
+    return b;
+}
+
+Snapshot Take(const CGSASentence& s)
+{
+    Snapshot b;
+    b.Put(s.m_strMode);
+    b.Put(s.m_nFixType);
+    for (int prn : s.m_anPRN) b.Put(prn);
+    for (const auto& [prn, used] : s.m_usedPRNs) {
+        b.Put(prn);
+        b.Put(used);
+    }
+    b.Put(s.m_dPDOP);
+    b.Put(s.m_dHDOP);
+    b.Put(s.m_dVDOP);
+    for (const CDOPWindow* w : {&s.m_pdopWindow, &s.m_hdopWindow, &s.m_vdopWindow}) {
+        b.Put(w->Count());
+        b.Put(w->Sum());
+    }
+    return b;
+}
+
+Snapshot Take(const CGSVSentence& s)
+{
+    Snapshot b;
+    b.Put(s.m_nMsgCount);
+    b.Put(s.m_nMsgNumber);
+    b.Put(s.m_bMore);
+    b.Put(s.m_nInView);
+    for (const CSatellite& sat : s.m_sats) b.Put(sat);
+    return b;
+}
+
+Snapshot Take(const CRMCSentence& s)
+{
+    Snapshot b;
+    b.Put(s.m_strTime);
+    b.Put(s.m_strStatus);
+    b.Put(s.m_dSpeedKnots);
+    b.Put(s.m_dCourse);
+    b.Put(s.m_strDate);
+    b.Put(s.m_dMagVar);
+    b.Put(s.m_strMagVarDir);
+    b.Put(s.m_dSpeedKmh);
+    b.Put(s.m_dSecondsOfDay);
+    b.Put(s.m_time);
+    b.Put(s.m_position);
+    return b;
+}
+
+// Indexed by SentenceType; VTG holds nothing.
+struct State {
+    Snapshot of[4];
+    explicit State(const CNMEAParser& p)
+        : of{Take(p.m_gga), Take(p.m_gsa), Take(p.m_gsv), Take(p.m_rmc)}
+    {
+    }
+};
+constexpr int kSnapshotOf[] = {0, 1, 2, 3, -1}; // GGA GSA GSV RMC VTG
+
+void CheckDegreesText(std::string_view text, CoordFormat format)
+{
+    // "<number> N": the number is of |value| and never carries a sign.
+    FUZZ_REQUIRE(text.size() >= 2 + 7);
+    FUZZ_REQUIRE(text[text.size() - 2] == ' ');
+    std::string_view number = text.substr(0, text.size() - 2);
+    FUZZ_REQUIRE(number.find('-') == std::string_view::npos);
+    if (format == CF_DD_DDDDDD) {
+        FUZZ_REQUIRE(number.size() >= 9 && number[number.size() - 7] == '.');
+    } else if (format == CF_DDMM_MMMM) {
+        // Minutes "mm.mmmm" below 60: a rounded 60 carries into the degrees.
+        std::string_view minutes = number.substr(number.size() - 7);
+        FUZZ_REQUIRE(minutes[2] == '.' && minutes < "60");
+    } else if (format == CF_DDMMSS_SS) {
+        FUZZ_REQUIRE(number.size() >= 9);
+        std::string_view minutes = number.substr(number.size() - 7, 2);
+        std::string_view seconds = number.substr(number.size() - 5);
+        FUZZ_REQUIRE(seconds[2] == '.' && seconds < "60" && minutes < "60");
+    }
+}
+
+// What the position readouts, the map and navigation do with a fix position.
+void ExercisePosition(const CPosition& p, const CPosition& other)
+{
+    std::string text, part;
+    for (CoordFormat f : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
+        p.Format(text, ", ", f);
+        FUZZ_REQUIRE(text.find(", ") != std::string::npos);
+        if (f == CF_UTM) continue;
+        p.FormatLatitude(part, f, true);
+        CheckDegreesText(part, f);
+        FUZZ_REQUIRE(part.back() == (p.m_dLatitude > 0 ? 'N' : 'S'));
+        p.FormatLongitude(part, f, true);
+        CheckDegreesText(part, f);
+        FUZZ_REQUIRE(part.back() == (p.m_dLongitude > 0 ? 'E' : 'W'));
+    }
+
+    double northing = 0, easting = 0;
+    std::string zone;
+    p.ToUTM(northing, easting, zone);
+    FUZZ_REQUIRE(zone.size() >= 2 && zone[0] >= '0' && zone[0] <= '9');
+    CPosition back(p);
+    back.m_dAltitude = 321.0;
+    FUZZ_REQUIRE(back.FromUTM(northing, easting, zone));
+    FUZZ_REQUIRE(back.m_dAltitude == 321.0);
+    // Inside the UTM bands the round trip lands within centimetres; allow a metre.
+    if (p.m_dLatitude >= -80.0 && p.m_dLatitude <= 84.0 && std::isfinite(p.m_dLongitude)) {
+        double dLat = back.m_dLatitude - p.m_dLatitude;
+        double dLon = std::remainder(back.m_dLongitude - p.m_dLongitude, 360.0) *
+                      std::cos(p.m_dLatitude * 0.017453292519943295);
+        FUZZ_REQUIRE(std::fabs(dLat) < 1e-5 && std::fabs(dLon) < 1e-5);
+    }
+
+    // Altitudes are 0 in parsed positions: the whole distance is on the sphere.
+    constexpr double kHalfCircumference = 3.141592653589793 * 6378388.0;
+    double d = p.DistanceTo(other);
+    FUZZ_REQUIRE(d >= 0.0 && d <= kHalfCircumference + 1.0);
+    FUZZ_REQUIRE(p.DistanceTo(p) == 0.0);
+
+    for (UnitSystem u : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
+        text.clear();
+        CDistance(d).Format(text, u);
+        FUZZ_REQUIRE(!text.empty());
+    }
+}
+
+void CheckTokenizer(const CNMEATokenizer& t, std::string_view line)
+{
+    int count = t.GetCount();
+    FUZZ_REQUIRE(count > 0);
+    FUZZ_REQUIRE(t.GetField(count).empty() && t.GetField(-1).empty());
+    FUZZ_REQUIRE(!t.GetField(0).empty() && t.GetField(0)[0] == '$');
+    for (int i = 0; i < count; ++i)
+        FUZZ_REQUIRE(t.GetField(i).find_first_of(",*\r") == std::string_view::npos);
+    // A line with a '*' was accepted only with the exclusive-or of what lies between '$' and it.
+    std::string_view text = line.substr(line.find('$'));
+    std::size_t star = text.find('*');
+    if (star != std::string_view::npos) {
+        std::uint8_t sum = 0;
+        for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<std::uint8_t>(text[i]);
+        FUZZ_REQUIRE(sum == t.GetChecksum());
+    }
+}
+
+void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const State& before,
+                    const State& after, int type)
+{
+    FUZZ_REQUIRE(type >= ST_INVALID && type <= ST_VTG);
+    if (type == ST_INVALID) {
+        for (int i = 0; i < 4; ++i) FUZZ_REQUIRE(after.of[i] == before.of[i]);
+        return;
+    }
+    // Only the object of the line's type changes; a GSV record written past the table would land
+    // in the RMC object behind it and show up here.
+    for (int i = 0; i < 4; ++i)
+        if (i != kSnapshotOf[type]) FUZZ_REQUIRE(after.of[i] == before.of[i]);
+
+    CheckTokenizer(parser.m_tokenizer, line);
+    static constexpr std::string_view kTags[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPRMC", "$GPVTG"};
+    FUZZ_REQUIRE(parser.m_tokenizer.GetField(0) == kTags[type]);
+
+    switch (type) {
+    case ST_GGA: {
+        const CGGASentence& gga = parser.m_gga;
+        FUZZ_REQUIRE(gga.m_dHDOP != 0.0);
+        ExercisePosition(gga.m_position, parser.m_rmc.m_position);
+        // The altimeter shows the altitude above the geoid.
+        volatile double shown = gga.m_dAltitude - gga.m_dGeoidSep;
+        (void)shown;
+        break;
+    }
+    case ST_GSA: {
+        const CGSASentence& gsa = parser.m_gsa;
+        FUZZ_REQUIRE(gsa.m_usedPRNs.size() <= 12);
+        for (const auto& [prn, used] : gsa.m_usedPRNs) {
+            FUZZ_REQUIRE(used == 1);
+            bool inSlot = false;
+            for (int slot : gsa.m_anPRN) inSlot = inSlot || slot == prn;
+            FUZZ_REQUIRE(inSlot && gsa.IsUsed(prn));
+        }
+        for (const CDOPWindow* w : {&gsa.m_pdopWindow, &gsa.m_hdopWindow, &gsa.m_vdopWindow}) {
+            FUZZ_REQUIRE(w->Count() <= CDOPWindow::kSize);
+            FUZZ_REQUIRE((w->Count() == 0) == std::isnan(w->Average()));
+        }
+        FUZZ_REQUIRE(gsa.m_pdopWindow.Count() == gsa.m_hdopWindow.Count() &&
+                     gsa.m_pdopWindow.Count() == gsa.m_vdopWindow.Count());
+        volatile double avg = gsa.GetAvgPDOP() + gsa.GetAvgHDOP() + gsa.GetAvgVDOP();
+        (void)avg;
+        break;
+    }
+    case ST_GSV: {
+        const CGSVSentence& gsv = parser.m_gsv;
+        int usable = gsv.UsableCount();
+        FUZZ_REQUIRE(usable >= 0 && usable <= CGSVSentence::kMaxSats);
+        FUZZ_REQUIRE(gsv.m_nInView < 0 || usable <= gsv.m_nInView);
+        FUZZ_REQUIRE(gsv.m_bMore == (gsv.m_nMsgCount != gsv.m_nMsgNumber));
+        // The satellite view reads exactly these records.
+        long long sum = 0;
+        for (int i = 0; i < usable; ++i) {
+            const CSatellite& s = gsv.m_sats[i];
+            sum += static_cast<long long>(s.m_nPRN) + s.m_nElevation + s.m_nAzimuth + s.m_nSNR;
+        }
+        volatile long long sink = sum;
+        (void)sink;
+        break;
+    }
+    case ST_RMC: {
+        const CRMCSentence& rmc = parser.m_rmc;
+        FUZZ_REQUIRE(std::bit_cast<std::uint64_t>(rmc.m_dSpeedKmh) ==
+                     std::bit_cast<std::uint64_t>(rmc.m_dSpeedKnots * units::kKnotsToKmh));
+        FUZZ_REQUIRE(rmc.m_dSecondsOfDay >= 0.0 && rmc.m_dSecondsOfDay < 86401.0);
+        const CDateTime& t = rmc.m_time;
+        if (t.IsSet()) {
+            FUZZ_REQUIRE(t.m_nYear >= 2000 && t.m_nYear <= 2099);
+            FUZZ_REQUIRE(t.m_nMonth >= 1 && t.m_nMonth <= 12);
+            FUZZ_REQUIRE(t.m_nDay >= 1 && t.m_nDay <= CDateTime::DaysInMonth(t.m_nYear, t.m_nMonth));
+            FUZZ_REQUIRE(t.m_nHour >= 0 && t.m_nHour <= 23 && t.m_nMinute >= 0 && t.m_nMinute <= 59);
+            FUZZ_REQUIRE(t.m_nSecond >= 0 && t.m_nSecond <= 60);
+            FUZZ_REQUIRE(t.ToText().size() == 19);
+            // 2000-01-01 .. 2100-01-01 (a leap second on the last day may pass it by one).
+            std::int64_t since1970 = t.ToUnixSeconds();
+            FUZZ_REQUIRE(since1970 >= 946684800 && since1970 <= 4102444800);
+        }
+        ExercisePosition(rmc.m_position, parser.m_gga.m_position);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The harness's own copy of the samples a DOP window should hold.
+class ShadowWindow {
+public:
+    void Add(double value)
+    {
+        m_samples.push_back(value);
+        if (m_samples.size() > CDOPWindow::kSize) m_samples.pop_front();
+    }
+
+    // The average follows the samples in the window, whatever went through it before them.
+    void Check(const CDOPWindow& window) const
+    {
+        FUZZ_REQUIRE(window.Count() == m_samples.size());
+        if (m_samples.empty()) return;
+        double sum = 0.0, largest = 0.0;
+        for (double v : m_samples) {
+            sum += v;
+            largest = std::max(largest, std::fabs(v));
+        }
+        if (!std::isfinite(sum)) return; // samples near 1e308 overflow any sum
+        double expected = sum / static_cast<double>(m_samples.size());
+        FUZZ_REQUIRE(std::fabs(window.Average() - expected) <= 1e-6 * (1.0 + largest));
+    }
+
+private:
+    std::deque<double> m_samples;
+};
+
+// The shared parser with its state as of the last check: the "before" of the next line.
+struct Checked {
+    CNMEAParser parser;
+    State state{parser};
+    ShadowWindow pdop, hdop, vdop;
+};
+
+int Feed(Checked& c, std::string_view line)
+{
+    int type = c.parser.ParseLine(line);
+    State after(c.parser);
+    CheckAfterLine(c.parser, line, c.state, after, type);
+    c.state = std::move(after);
+
+    if (type == ST_GSA) {
+        const CGSASentence& gsa = c.parser.m_gsa;
+        if (gsa.m_dPDOP != 0.0) {
+            c.pdop.Add(gsa.m_dPDOP);
+            c.hdop.Add(gsa.m_dHDOP);
+            c.vdop.Add(gsa.m_dVDOP);
+        }
+        c.pdop.Check(gsa.m_pdopWindow);
+        c.hdop.Check(gsa.m_hdopWindow);
+        c.vdop.Check(gsa.m_vdopWindow);
+    }
+    return type;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Checked checked;
+    static CLineCounts counts;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    CLineSplitter splitter;
+    for (char byte : input) {
+        if (!splitter.Push(byte)) continue;
+        std::string_view line = splitter.Line();
+        FUZZ_REQUIRE(!line.empty() && line.size() <= CLineSplitter::kMaxLine);
+        FUZZ_REQUIRE(line.back() == '\n' || line.size() == CLineSplitter::kMaxLine);
+        FUZZ_REQUIRE(line.find('\0') == std::string_view::npos);
+        counts.Count(Feed(checked, line));
+    }
+    std::string rest = splitter.TakeRest();
+    FUZZ_REQUIRE(rest.size() < CLineSplitter::kMaxLine);
+    if (!rest.empty()) counts.Count(Feed(checked, rest));
+
+    // The whole input as one line, longer than the reader would ever hand on, NULs included.
+    counts.Count(Feed(checked, input));
+
+    // The companion's JSON is 7-bit text whatever bytes the lines carried.
+    std::string json = StateToJson(checked.parser, counts);
+    FUZZ_REQUIRE(json.size() >= 2 && json.front() == '{' && json.back() == '}');
+    for (char c : json) FUZZ_REQUIRE(c >= 0x20 && c < 0x7F);
+    return 0;
+}
