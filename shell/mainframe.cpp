@@ -7,6 +7,7 @@
 
 #include "pages/datalogview.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
@@ -128,6 +129,19 @@ void CMainFrame::UpdateCommands()
 void CMainFrame::SetCoordFormat(int format)
 {
     m_nCoordFormat = format;
+}
+
+bool CMainFrame::ChooseOpenFile(QString& path, const QString& filter, const QString& pattern)
+{
+    (void)pattern; // the advanced selector's file pattern
+    platform::FileDialogRequest request;
+    request.title = "Select log file...";
+    request.filter = filter;
+    request.directory = platform::DataDir();
+    std::optional<QString> chosen = platform::GetOpenFileName(this, request);
+    if (!chosen || chosen->isEmpty()) return false;
+    path = *chosen;
+    return true;
 }
 
 int CMainFrame::OnLine(std::string_view line)

@@ -29,6 +29,11 @@ public:
     // "Quit Tervion": close the connection, then the window.
     void Quit();
 
+    // The file chooser of "Replay..." and the waypoint imports: the standard open dialog (the
+    // advanced selector is not there yet, so its setting falls back to it). filter is a Qt filter
+    // ("NMEA Files (*.nmea *.txt)"); false when the user cancels.
+    bool ChooseOpenFile(QString& path, const QString& filter, const QString& pattern);
+
     // Runs a command as if its item was chosen; false when it is disabled or has no route.
     bool RunCommand(int id);
     // Refreshes check marks and enabling of every item.

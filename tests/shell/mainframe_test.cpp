@@ -286,3 +286,19 @@ TEST(MainFrame, AboutBoxOpensTheWebAddressAndSaysWhenItCannot)
 }
 
 } // namespace
+
+namespace {
+TEST(MainFrame, ChooseOpenFileUsesTheStandardDialog)
+{
+    CMainFrame frame;
+    QString path = "unchanged";
+    EXPECT_FALSE(frame.ChooseOpenFile(path, "NMEA Files (*.nmea)", "*.nmea"));
+    EXPECT_EQ(path, "unchanged");
+    Seams().fileAnswers.push_back(QString("/tmp/trip.nmea"));
+    EXPECT_TRUE(frame.ChooseOpenFile(path, "NMEA Files (*.nmea)", "*.nmea"));
+    EXPECT_EQ(path, "/tmp/trip.nmea");
+    ASSERT_EQ(Seams().fileDialogs.size(), 2u);
+    EXPECT_EQ(Seams().fileDialogs[1].request.title, "Select log file...");
+    EXPECT_FALSE(Seams().fileDialogs[1].save);
+}
+} // namespace
