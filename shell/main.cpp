@@ -55,5 +55,6 @@ int main(int argc, char** argv)
     CSignalWatcher watcher;
     QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
     frame.show();
+    if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
     return app.exec();
 }

@@ -8,8 +8,12 @@
 #include <memory>
 #include <string_view>
 
+#include "link/connection.h"
 #include "link/connectionstate.h"
 #include "link/intake.h"
+#include "link/logsettingsdlg.h"
+#include "link/nmealog.h"
+#include "link/serialsettingsdlg.h"
 #include "nmea/parser.h"
 #include "shell/commandrouter.h"
 
@@ -34,6 +38,17 @@ public:
     // ("NMEA Files (*.nmea *.txt)"); false when the user cancels.
     bool ChooseOpenFile(QString& path, const QString& filter, const QString& pattern);
 
+    // Opens the configured port ("Failed to open COM Port." and the reason when it cannot).
+    bool OpenPort();
+    // Closes the port or the replay; returns at once.
+    void ClosePort();
+    // Plays a log back as if a receiver sent it; false (after saying why) when it cannot.
+    bool StartReplay(const QString& file);
+    // The demo: replays the bundled trip and starts over when it ends.
+    void StartDemo(const QString& file);
+    // Sets the system clock from the latest RMC (the menu command and the fix-gained step).
+    void SyncSystemClock();
+
     // Runs a command as if its item was chosen; false when it is disabled or has no route.
     bool RunCommand(int id);
     // Refreshes check marks and enabling of every item.
@@ -44,7 +59,11 @@ public:
     CChildView& View() { return *m_pChildView; }
     CCommandBar& CommandBar() { return *m_pCommandBar; }
     const CCommandRouter& Commands() const { return m_commands; }
-    const CConnectionState& Connection() const { return m_connection; }
+    CConnectionState& Connection() { return m_connection; }
+    CConnection& Link() { return *m_pLink; }
+    CSerialSettingsDlg& SerialSettings() { return m_serialSettings; }
+    CLogSettingsDlg& LogSettings() { return m_logSettings; }
+    CNMEALog& LogFile() { return m_logFile; }
 
     // Settings of the main key.
     bool m_bAutoConnect = false;
@@ -59,8 +78,9 @@ private:
     void ReadSettings();
     void WriteSettings();
     void RegisterCommands();
+    void RegisterLinkCommands();
     void SetCoordFormat(int format);
-    void ClosePort();
+    void OnLinkClosed();
     void ShowAbout();
     void ShowHelp();
 
@@ -68,9 +88,13 @@ private:
     CCommandBar* m_pCommandBar = nullptr;
     CChildView* m_pChildView = nullptr;
     CNMEAParser m_parser;
+    CSerialSettingsDlg m_serialSettings;
+    CLogSettingsDlg m_logSettings;
+    CNMEALog m_logFile;
     CConnectionState m_connection;
+    std::unique_ptr<CConnection> m_pLink;
     std::unique_ptr<CFrameServices> m_pServices;
     CSentenceIntake m_intake;
     CCommandRouter m_commands;
-    bool m_bClosed = false;
+    QString m_strDemoFile;
 };

@@ -69,7 +69,7 @@ TEST(MainFrame, FirstRunShowsTheDefaults)
     CMainFrame frame;
     ExpectItems(frame, {
         {cmd::FixSound, true, true},
-        {cmd::AutoSync, false, false}, // until the clock can be set
+        {cmd::AutoSync, true, false},
         {cmd::AutoConnect, false, false}, // until the serial settings are confirmed once
         {cmd::CoordDD, true, true},
         {cmd::CoordDDMM, true, false},

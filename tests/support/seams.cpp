@@ -4,6 +4,21 @@
 
 #include "platform/desktop.h"
 #include "platform/sound.h"
+#include "platform/systemclock.h"
+
+namespace {
+// Stands for the system clock in every test, so no test can ever set the real one.
+class CFakeClock : public platform::ISystemClock {
+public:
+    bool SetUTC(std::int64_t unixSeconds, QString* error) override
+    {
+        Seams().clockSets.push_back(unixSeconds);
+        if (!Seams().clockAnswer && error) *error = "Operation not permitted";
+        return Seams().clockAnswer;
+    }
+};
+CFakeClock g_fakeClock;
+} // namespace
 
 namespace {
 
@@ -42,6 +57,8 @@ void CSeams::Reset()
     sounds.clear();
     urls.clear();
     urlAnswer = true;
+    clockSets.clear();
+    clockAnswer = true;
 }
 
 void CSeams::Install()
@@ -63,6 +80,7 @@ void CSeams::Install()
             return chosen ? std::optional<QString>(file) : std::nullopt;
         });
     platform::SetSoundHandler([this](const QString& name) { sounds << name; });
+    platform::SetSystemClock(&g_fakeClock);
     platform::SetUrlHandler([this](const QUrl& url) {
         urls.push_back(url);
         return urlAnswer;

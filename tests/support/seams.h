@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <optional>
@@ -46,6 +47,11 @@ public:
     std::vector<QUrl> urls;
     // What opening an address answers.
     bool urlAnswer = true;
+
+    // The clock is never set for real: the times asked for (seconds since 1970, UTC), and what
+    // setting it answers.
+    std::vector<std::int64_t> clockSets;
+    bool clockAnswer = true;
 
     // The texts of the boxes shown so far, for comparing a whole sequence at once.
     QStringList MessageTexts() const;

@@ -1,0 +1,44 @@
+// Setting the machine's clock from the UTC date and time of the latest RMC sentence, on the
+// user's request ("Sync SysClock") or once per fix gained while "Auto Sync" is on.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "link/connectionstate.h"
+#include "nmea/datetime.h"
+#include "platform/systemclock.h"
+
+class CRMCSentence;
+class QWidget;
+
+struct CClockSyncResult {
+    bool m_bSet = false;           // the clock now shows m_nUnixSeconds
+    std::int64_t m_nUnixSeconds = 0; // the instant set or tried; 0 when there was none
+    // What the user is shown on failure ("failed to set System Time.", caption "ERROR", OK);
+    // both empty on success.
+    QString m_strMessage;
+    QString m_strCaption;
+    // Why it failed, for whoever wants more than the message: the system's reason, or that no
+    // RMC with a valid date and time has been received yet. Never shown by ShowClockSyncResult.
+    QString m_strReason;
+};
+
+// Sets clock to exactly the fields of time (whole seconds, UTC). An unset time (nothing valid
+// received since start) is a failure and leaves the clock alone: the clock is never set to a
+// made-up instant.
+CClockSyncResult SyncSystemClock(const CDateTime& time, platform::ISystemClock& clock);
+// The same from m_rmc.m_time.
+CClockSyncResult SyncSystemClock(const CRMCSentence& rmc, platform::ISystemClock& clock);
+
+// Shows the failure of result, if any, as a modal box over parent; nothing on success.
+void ShowClockSyncResult(QWidget* parent, const CClockSyncResult& result);
+
+// What the main window's SyncSystemClock does, for the command and for the fix-gained step:
+// sets platform::SystemClock() from rmc and shows a failure. Returns whether the clock was set.
+bool SyncSystemClockAndReport(QWidget* parent, const CRMCSentence& rmc);
+
+// "Sync SysClock" is enabled only while a serial port is open (not a replay) and the latest GGA
+// quality is not 0.
+bool CanSyncSystemClock(const CConnectionState& connection, int ggaQuality);

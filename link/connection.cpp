@@ -1,0 +1,163 @@
+#include "link/connection.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "link/readerthread.h"
+
+namespace {
+
+// Where QSerialPort looks for a port given by name: a bare name lives in /dev.
+QString SystemLocation(const QString& device)
+{
+    if (device.startsWith(QLatin1Char('/')) || device.startsWith(QLatin1String("./")) ||
+        device.startsWith(QLatin1String("../")))
+        return device;
+    return QStringLiteral("/dev/") + device;
+}
+
+QString GroupOf(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) return {};
+    std::vector<char> buffer(16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+    return QString::fromLocal8Bit(found->gr_name);
+}
+
+} // namespace
+
+QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError error, int accessErrno,
+                          const QString& group, const QString& detail)
+{
+    const QString path = SystemLocation(device);
+    if (error == QSerialPort::DeviceNotFoundError || accessErrno == ENOENT)
+        return QStringLiteral("No such device: %1.").arg(path);
+    if (error == QSerialPort::PermissionError) {
+        if (accessErrno == EACCES || accessErrno == EPERM) {
+            if (!group.isEmpty())
+                return QStringLiteral("Permission denied on %1: your user must be in the group \"%2\" "
+                                      "that owns it (log in again after joining).")
+                    .arg(path, group);
+            return QStringLiteral("Permission denied on %1: your user must be in the group that owns it "
+                                  "(on Debian \"dialout\"; log in again after joining).")
+                .arg(path);
+        }
+        // Allowed to read and write, yet refused: another program holds the port (lock file or
+        // exclusive mode).
+        return QStringLiteral("%1 is in use by another program.").arg(path);
+    }
+    if (detail.isEmpty()) return QStringLiteral("%1 cannot be opened.").arg(path);
+    return QStringLiteral("%1: %2.").arg(path, detail);
+}
+
+QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError error, const QString& detail)
+{
+    const QByteArray path = QFile::encodeName(SystemLocation(device));
+    const int accessErrno = ::access(path.constData(), R_OK | W_OK) == 0 ? 0 : errno;
+    return OpenFailureReason(device, error, accessErrno, GroupOf(path), detail);
+}
+
+CConnection::CConnection(CConnectionState& state, Delivery deliver, QObject* parent)
+    : QObject(parent), m_state(state), m_deliver(std::move(deliver))
+{
+}
+
+CConnection::~CConnection()
+{
+    Close();
+}
+
+bool CConnection::IsOpen() const
+{
+    return m_state.m_bOpen;
+}
+
+bool CConnection::IsReplaying() const
+{
+    return m_state.m_bReplaying;
+}
+
+void CConnection::StopReader()
+{
+    if (m_control) m_control->RequestStop();
+    // Every wait of the reader ends on the stop request; a read waits at most one slice. So this
+    // returns within a few tens of milliseconds, whatever the reader was doing.
+    m_reader.reset();
+    m_control.reset();
+}
+
+void CConnection::Close()
+{
+    // Lines of this connection still on their way to the UI thread are dropped from here on.
+    ++m_nGeneration;
+    const bool wasOpen = m_state.m_bOpen.exchange(false);
+    StopReader();
+    // After a replay ran to its end nothing is open, and the replay flag stays until the next
+    // open or replay.
+    if (wasOpen) m_state.m_bReplaying = false;
+}
+
+COpenResult CConnection::OpenPort(const QString& device, int baudRate)
+{
+    Close();
+    m_control = std::make_shared<CReaderControl>();
+    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state);
+    COpenResult result = m_reader->StartPort(device, baudRate);
+    if (!result.ok) StopReader(); // the thread has ended already
+    return result;
+}
+
+bool CConnection::StartReplay(const QString& file, QString* error)
+{
+    Close();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("failed to open file.");
+        return false;
+    }
+    m_control = std::make_shared<CReaderControl>();
+    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state);
+    // Set before the reader starts: it clears m_bOpen when it reaches the end.
+    m_state.m_bReplaying = true;
+    m_state.m_bOpen = true;
+    if (!m_reader->StartFile(fd)) {
+        // Without a reader nothing would ever end this replay: leave it not started.
+        m_state.m_bOpen = false;
+        m_state.m_bReplaying = false;
+        StopReader();
+        if (error) *error = QStringLiteral("failed to create thread.");
+        return false;
+    }
+    return true;
+}
+
+bool CConnection::Write(const QByteArray& bytes)
+{
+    if (!m_control || !m_state.m_bOpen || m_state.m_bReplaying) return false;
+    m_control->Send(bytes);
+    return true;
+}
+
+void CConnection::Deliver(unsigned generation, const std::shared_ptr<CReaderControl>& control,
+                          std::string_view line)
+{
+    // Even a line of a closed connection is marked handled, or its reader would wait for ever.
+    if (generation == m_nGeneration && !control->Stopped()) m_deliver(line);
+    control->MarkHandled();
+}
+
+void CConnection::Ended(unsigned generation)
+{
+    if (generation != m_nGeneration) return;
+    StopReader(); // the thread is at its end: this only reaps it
+    emit Closed();
+}

@@ -1,0 +1,80 @@
+// The connection to the receiver: a serial port or a replayed log file, read by one reader thread
+// that hands every line to the user-interface thread and waits until it has been handled there.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "link/connectionstate.h"
+
+class CReaderThread;
+struct CReaderControl;
+
+struct COpenResult {
+    bool ok = false;
+    QString reason; // one line for the user when ok is false
+};
+
+// Why a serial device could not be opened, in words for the user. accessErrno is what access(2)
+// said for reading and writing (0: allowed); group is the group owning the device file, or empty.
+// QSerialPort reports a port locked by another program as PermissionError too; access(2) tells the
+// two apart.
+QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError error, int accessErrno,
+                          const QString& group, const QString& detail);
+
+// The same, finding out access and group from the device file itself.
+QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError error, const QString& detail);
+
+class CConnection : public QObject {
+    Q_OBJECT
+public:
+    // deliver is called on the user-interface thread with each line, 8-bit, exactly as read.
+    using Delivery = std::function<void(std::string_view line)>;
+
+    CConnection(CConnectionState& state, Delivery deliver, QObject* parent = nullptr);
+    ~CConnection() override;
+
+    // Closes whatever is open, then opens the device 8N1 at baudRate, no flow control, DTR on,
+    // RTS off, both directions purged, and starts the reader.
+    COpenResult OpenPort(const QString& device, int baudRate);
+
+    // Closes whatever is open, then plays the file back. On failure *error holds the message for
+    // the user ("failed to open file." or "failed to create thread.").
+    bool StartReplay(const QString& file, QString* error);
+
+    // Ends the port or the replay. Returns at once; no line is delivered after it returned.
+    // Does nothing when nothing is open (m_bReplaying then stays as it is).
+    void Close();
+
+    bool IsOpen() const;      // a port or a replay file is open
+    bool IsReplaying() const; // the replay flag: stays true after a replay reached its end
+
+    // Queues bytes for the open serial port; the reader thread writes them (QSerialPort belongs
+    // to it). False when no port is open or a replay runs.
+    bool Write(const QByteArray& bytes);
+
+signals:
+    // The connection ended by itself: the device went away, or the replay reached its end.
+    // Not emitted for Close(), OpenPort() or StartReplay().
+    void Closed();
+
+private:
+    bool Start(std::unique_ptr<CReaderThread> reader);
+    void Deliver(unsigned generation, const std::shared_ptr<CReaderControl>& control, std::string_view line);
+    void Ended(unsigned generation);
+    void StopReader();
+
+    CConnectionState& m_state;
+    Delivery m_deliver;
+    std::shared_ptr<CReaderControl> m_control;
+    std::unique_ptr<CReaderThread> m_reader;
+    unsigned m_nGeneration = 0; // counts connections; a line of an earlier one is dropped
+
+    friend class CReaderThread;
+};

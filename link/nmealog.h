@@ -1,0 +1,57 @@
+// The NMEA log file: the received lines the rates select, written exactly as they came. Logging
+// is on exactly while the file is open.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+#include "link/consumers.h"
+#include "platform/filedialog.h"
+
+class CLogRates;
+class QWidget;
+
+class CNMEALog : public ILogSink {
+public:
+    // rates: the decisions, owned by the LogSettings dialog; it must outlive the log.
+    explicit CNMEALog(CLogRates& rates);
+    ~CNMEALog() override;
+    CNMEALog(const CNMEALog&) = delete;
+    CNMEALog& operator=(const CNMEALog&) = delete;
+
+    // The save dialog of "Create New...".
+    static platform::FileDialogRequest NewLogRequest();
+
+    // "Create New...": asks for the file, creates it and resets the counters. A cancelled dialog
+    // resets the counters too; a file that cannot be created is reported ("Failed to create log
+    // file.", "ERROR") and leaves them as they were. True when logging has started.
+    bool CreateNew(QWidget* owner);
+
+    // Opens path as the log (an existing file is emptied); a log already open is closed first.
+    // False, with "Failed to create log file." in *error, when it cannot be created.
+    bool Create(const QString& path, QString* error);
+    // "Stop Logging": closes the file.
+    void Stop();
+    QString Path() const { return m_file.isOpen() ? m_file.fileName() : QString(); }
+
+    // Called once when a write fails (disk full, the file removed, an I/O error); logging has
+    // stopped by then. What was written before stays in the file.
+    void SetFailureHandler(std::function<void(const QString& message)> handler)
+    {
+        m_onFailure = std::move(handler);
+    }
+
+    bool IsLogging() const override { return m_file.isOpen(); }
+    bool Decide(int sentenceType, bool gsvMore) override;
+    // The bytes as received, line end included; nothing added, nothing converted.
+    void Write(std::string_view bytes) override;
+
+private:
+    void Fail(const QString& reason);
+
+    CLogRates& m_rates;
+    QFile m_file;
+    std::function<void(const QString&)> m_onFailure;
+};

@@ -1,0 +1,79 @@
+// The one reader thread: reads the serial port or the replay file, cuts lines and hands each one
+// to the user-interface thread, waiting until it has been handled there.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "link/connection.h"
+#include "link/connectionstate.h"
+
+class QSerialPort;
+class QThread;
+
+inline constexpr std::string_view kReceptionTimeoutLine = "A Reception-Timeout occured!\r\n";
+
+// What the user-interface thread and one reader share. Every wait of the reader goes through it,
+// so a stop request ends any wait at once.
+struct CReaderControl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;    // the connection was closed: end without handing anything over
+    bool handled = false; // the line handed over last has been dealt with on the UI thread
+    QByteArray outbox;    // bytes for the serial port, written by the reader
+
+    void RequestStop();
+    bool Stopped();
+    void MarkHandled();
+    void Send(const QByteArray& bytes);
+    // Sleeps, but returns false at once when a stop is requested.
+    bool SleepFor(std::chrono::milliseconds delay);
+};
+
+class CReaderThread {
+public:
+    CReaderThread(CConnection& owner, unsigned generation, std::shared_ptr<CReaderControl> control,
+                  CConnectionState& state);
+    ~CReaderThread(); // waits for the thread; ask it to stop first
+    CReaderThread(const CReaderThread&) = delete;
+    CReaderThread& operator=(const CReaderThread&) = delete;
+
+    // Opens the port inside the new thread and returns once that is known. On success the
+    // thread reads on and the state says open, not replaying.
+    COpenResult StartPort(const QString& device, int baudRate);
+
+    // Reads the open file descriptor (taken over: the thread closes it). False when no thread
+    // could be started; the descriptor is closed then too.
+    bool StartFile(int fd);
+
+    void Wait();
+
+    // Longest a read waits before it looks at the stop flag and the outbox again.
+    static constexpr int kSliceMs = 20;
+    static constexpr int kSilenceMs = 1000;
+
+private:
+    void RunPort(const QString& device, int baudRate, COpenResult* result, bool* ready);
+    void RunFile(int fd);
+    bool Launch(std::function<void()> body);
+
+    // Hands one line over and waits until it was handled; false when the connection was closed.
+    bool HandOver(std::string_view line, QSerialPort* port);
+    void FlushOutbox(QSerialPort& port, QByteArray bytes);
+    // The connection ended on its own (read error, end of file).
+    void EndByItself();
+
+    CConnection& m_owner;
+    const unsigned m_nGeneration;
+    std::shared_ptr<CReaderControl> m_control;
+    CConnectionState& m_state;
+    QThread* m_pThread = nullptr;
+};

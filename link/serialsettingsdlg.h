@@ -1,0 +1,75 @@
+// The serial port settings and the "Open Serial Port" dialog that edits them: which device, which
+// baud rate, which receiver chipset. The main frame owns one for its whole life; the constructor
+// loads the stored choices, exec() shows them and OK stores them again.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QPushButton;
+
+class CSerialSettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Chipset indexes as the "Receiver Chipset:" box lists them.
+    enum Chipset { ChipsetUnspecified = 0, ChipsetSiRF = 1, ChipsetEverMore = 2, ChipsetCMC = 3 };
+    static constexpr int kBaudRateCount = 10;
+
+    explicit CSerialSettingsDlg(QWidget* parent = nullptr);
+
+    // Modal. Fills the boxes from the current choices; returns QDialog::Accepted (1) after OK,
+    // when the choices have been taken from the boxes and stored, else QDialog::Rejected (0) with
+    // nothing changed.
+    int exec() override;
+
+    // True once a baud rate was found in the store or the dialog was confirmed with OK.
+    bool IsConfigured() const { return m_bConfigured; }
+    // The device to open, as chosen or typed ("/dev/ttyUSB0", "/tmp/gps").
+    QString PortName() const { return m_strPort; }
+    // 0-9, always inside the table.
+    int BaudIndex() const { return m_nBaud; }
+    // 4800 ... 256000 baud.
+    int BaudRate() const;
+    // 0 unspecified, 1 SiRF, 2 EverMore, 3 CMC.
+    int Chipset() const { return m_nChipset; }
+    bool IsSiRF() const { return m_nChipset == ChipsetSiRF; }
+
+    // The baud rate of a table index, 0 outside the table.
+    static int BaudRateOf(int index);
+    // The serial devices of this system as full paths, USB receivers first.
+    static QStringList SystemPorts();
+    // The first device of SystemPorts(), or /dev/ttyUSB0 when there is none.
+    static QString DefaultPort();
+    // Orders device paths the way SystemPorts() lists them: USB and ACM adapters, the board's
+    // serial alias, its UARTs, then the rest; numbers in natural order (ttyUSB2 before ttyUSB10).
+    static QStringList OrderPorts(QStringList ports);
+
+protected:
+    void done(int result) override;
+
+private:
+    void Load();
+    void Store();
+    void FillControls();
+    void OnDefault();
+
+    bool m_bConfigured = false;
+    QString m_strPort;
+    int m_nBaud = 0;
+    int m_nProtocol = 0;
+    int m_nParity = 0;
+    int m_nByteSize = 0;
+    int m_nStopBits = 0;
+    int m_nChipset = 0;
+
+    QComboBox* m_pPort = nullptr;
+    QComboBox* m_pBaud = nullptr;
+    QComboBox* m_pProtocol = nullptr;
+    QComboBox* m_pParity = nullptr;
+    QComboBox* m_pStopBits = nullptr;
+    QComboBox* m_pByteSize = nullptr;
+    QComboBox* m_pChipset = nullptr;
+    QPushButton* m_pDefault = nullptr;
+};

@@ -1,0 +1,150 @@
+// Setting the clock from the RMC date and time, through a fake clock: the instant asked for, the
+// box shown when the clock refuses or no time has been received, and when the command is offered.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/clocksync.h"
+#include "nmea/parser.h"
+#include "support/seams.h"
+
+namespace {
+
+class CFakeClock : public platform::ISystemClock {
+public:
+    bool SetUTC(std::int64_t unixSeconds, QString* error) override
+    {
+        m_asked.push_back(unixSeconds);
+        if (!m_bAccept && error) *error = QStringLiteral("Operation not permitted");
+        return m_bAccept;
+    }
+    bool m_bAccept = true;
+    std::vector<std::int64_t> m_asked;
+};
+
+// The sum written by hand, so a fault in the parser's own checksum code cannot hide here.
+std::string Sentence(const std::string& body)
+{
+    unsigned char sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    static const char kHex[] = "0123456789ABCDEF";
+    return "$" + body + "*" + kHex[sum >> 4] + kHex[sum & 15] + "\r\n";
+}
+
+std::string RMC(const std::string& time, const std::string& date)
+{
+    return Sentence("GPRMC," + time + ",A,4807.038,N,01131.000,E,022.4,084.4," + date + ",003.1,W");
+}
+
+// Each resets the clock override, so no test can leave its fake behind for another.
+class ClockSync : public testing::Test {
+protected:
+    // Back to the seams' fake, never to the real clock.
+    void TearDown() override { Seams().Install(); }
+    CNMEAParser m_parser;
+    CFakeClock m_clock;
+};
+
+TEST_F(ClockSync, SetsExactlyTheUTCInstantOfTheLatestRMC)
+{
+    struct Case {
+        const char* time;
+        const char* date;
+        std::int64_t unix; // worked out by hand from the calendar
+    };
+    const Case cases[] = {
+        {"235959", "311204", 1104537599},    // 2004-12-31 23:59:59, the last second of a year
+        {"101542.75", "280704", 1091009742}, // 2004-07-28 10:15:42: the fraction is dropped
+        {"000000", "290224", 1709164800},    // 2024-02-29 00:00:00, a leap day
+        {"235960", "301216", 1483142400},    // 2016-12-30 23:59:60, a leap second: next midnight
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.time) + " " + c.date);
+        ASSERT_EQ(m_parser.ParseLine(RMC(c.time, c.date)), 3);
+        m_clock.m_asked.clear();
+        const CClockSyncResult result = SyncSystemClock(m_parser.m_rmc, m_clock);
+        EXPECT_TRUE(result.m_bSet);
+        EXPECT_EQ(result.m_nUnixSeconds, c.unix);
+        EXPECT_TRUE(result.m_strMessage.isEmpty());
+        EXPECT_EQ(m_clock.m_asked, std::vector<std::int64_t>{c.unix});
+    }
+}
+
+TEST_F(ClockSync, ARefusingClockShowsTheErrorBox)
+{
+    ASSERT_EQ(m_parser.ParseLine(RMC("235959", "311204")), 3);
+    m_clock.m_bAccept = false;
+    platform::SetSystemClock(&m_clock);
+
+    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
+
+    EXPECT_EQ(m_clock.m_asked, std::vector<std::int64_t>{1104537599});
+    ASSERT_EQ(Seams().messages.size(), 1u);
+    EXPECT_EQ(Seams().messages[0].text, "failed to set System Time.");
+    EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+    EXPECT_EQ(Seams().messages[0].buttons, platform::MsgButtons::OK);
+
+    const CClockSyncResult result = SyncSystemClock(m_parser.m_rmc, m_clock);
+    EXPECT_FALSE(result.m_bSet);
+    EXPECT_EQ(result.m_strReason, "Operation not permitted");
+}
+
+TEST_F(ClockSync, SuccessShowsNothing)
+{
+    ASSERT_EQ(m_parser.ParseLine(RMC("123519", "230394")), 3);
+    platform::SetSystemClock(&m_clock);
+    EXPECT_TRUE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
+    EXPECT_EQ(m_clock.m_asked.size(), 1u);
+    EXPECT_TRUE(Seams().messages.empty());
+}
+
+// Nothing valid received yet: the clock must not be thrown back to year 0, 1970 or 2000.
+TEST_F(ClockSync, WithoutAValidTimeTheClockIsLeftAlone)
+{
+    platform::SetSystemClock(&m_clock);
+    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc)); // fresh parser
+
+    // An RMC whose date is unusable (no date yet, day 32) does not make one either.
+    ASSERT_EQ(m_parser.ParseLine(RMC("123519", "")), 3);
+    ASSERT_EQ(m_parser.ParseLine(RMC("123519", "320104")), 3);
+    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
+
+    EXPECT_TRUE(m_clock.m_asked.empty());
+    EXPECT_EQ(Seams().MessageTexts(),
+              (QStringList{"failed to set System Time.", "failed to set System Time."}));
+    EXPECT_FALSE(SyncSystemClock(CDateTime(), m_clock).m_strReason.isEmpty());
+}
+
+// The latest valid time is kept when a later RMC brings none.
+TEST_F(ClockSync, AnUnusableRMCKeepsTheLastValidTime)
+{
+    ASSERT_EQ(m_parser.ParseLine(RMC("235959", "311204")), 3);
+    ASSERT_EQ(m_parser.ParseLine(RMC("", "")), 3);
+    EXPECT_EQ(SyncSystemClock(m_parser.m_rmc, m_clock).m_nUnixSeconds, 1104537599);
+}
+
+TEST_F(ClockSync, OfferedOnlyOnAnOpenPortWithAFix)
+{
+    struct Case {
+        bool open, replaying;
+        int quality;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, 1, true},   {true, false, 2, true},  {true, false, 0, false},
+        {false, false, 1, false}, {true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        CConnectionState connection;
+        connection.m_bOpen = c.open;
+        connection.m_bReplaying = c.replaying;
+        EXPECT_EQ(CanSyncSystemClock(connection, c.quality), c.enabled)
+            << "open " << c.open << " replaying " << c.replaying << " quality " << c.quality;
+    }
+}
+
+} // namespace

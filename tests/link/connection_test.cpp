@@ -1,0 +1,349 @@
+// The serial connection against a socat pseudo-terminal pair: we open one end, the test plays the
+// receiver on the other.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "link/connection.h"
+#include "link/readerthread.h"
+
+namespace {
+
+const std::string kTimeout(kReceptionTimeoutLine);
+
+// A socat pty pair: Near() is the port the connection opens, the test talks through the far end.
+class CPtyPair {
+public:
+    ~CPtyPair()
+    {
+        if (m_far >= 0) ::close(m_far);
+        if (m_hold >= 0) ::close(m_hold);
+        Kill();
+    }
+
+    bool Start()
+    {
+        if (!m_dir.isValid()) return false;
+        m_socat.setProgram(QStringLiteral("socat"));
+        m_socat.setArguments({QStringLiteral("-d"), QStringLiteral("-d"),
+                              QStringLiteral("pty,raw,echo=0,link=") + Near(),
+                              QStringLiteral("pty,raw,echo=0,link=") + Far()});
+        m_socat.setStandardErrorFile(QProcess::nullDevice());
+        m_socat.start();
+        if (!m_socat.waitForStarted(5000)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(QFileInfo::exists(Near()) && QFileInfo::exists(Far()))) {
+            if (clock.elapsed() > 5000) return false;
+            QTest::qWait(10);
+        }
+        m_far = ::open(QFile::encodeName(Far()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        // Held so that socat does not quit when the connection closes its end between opens.
+        m_hold = ::open(QFile::encodeName(Near()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return m_far >= 0 && m_hold >= 0;
+    }
+
+    void Kill()
+    {
+        if (m_socat.state() != QProcess::NotRunning) {
+            m_socat.kill(); // its own pid, nothing else
+            m_socat.waitForFinished(3000);
+        }
+    }
+
+    QString Near() const { return m_dir.filePath(QStringLiteral("near")); }
+    QString Far() const { return m_dir.filePath(QStringLiteral("far")); }
+
+    void Send(const std::string& bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_far, bytes.data() + done, bytes.size() - done);
+            if (n > 0) done += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+            else QTest::qWait(1);
+        }
+    }
+
+    std::string Receive(std::size_t count, int timeoutMs)
+    {
+        std::string got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < count && clock.elapsed() < timeoutMs) {
+            char buffer[256];
+            const ssize_t n = ::read(m_far, buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+            else QTest::qWait(5);
+        }
+        return got;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+    int m_far = -1;
+    int m_hold = -1;
+};
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+#define REQUIRE_SOCAT()                                                                      \
+    CPtyPair pty;                                                                            \
+    do {                                                                                     \
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())               \
+            GTEST_SKIP() << "socat is not installed";                                        \
+        ASSERT_TRUE(pty.Start()) << "socat pty pair did not come up";                        \
+    } while (0)
+
+struct CReceived {
+    std::vector<std::string> lines;
+    CConnection::Delivery Sink()
+    {
+        return [this](std::string_view line) { lines.emplace_back(line); };
+    }
+};
+
+TEST(Connection, LinesArriveByteExactCutAfter82Bytes)
+{
+    REQUIRE_SOCAT();
+    CConnectionState state;
+    CReceived got;
+    CConnection connection(state, got.Sink());
+    const COpenResult result = connection.OpenPort(pty.Near(), 4800);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_TRUE(state.m_bOpen);
+    EXPECT_FALSE(connection.IsReplaying());
+
+    // 8-bit bytes pass unchanged, NUL bytes are dropped, CR stays.
+    pty.Send(std::string("$GPTXT,\xB0\xFF\x01", 10) + std::string(1, '\0') + "x*00\r\n");
+    pty.Send(std::string(81, 'B') + "\n");
+    pty.Send(std::string(90, 'A') + "\n");
+    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() >= 4; }, 3000));
+    const std::vector<std::string> expected = {
+        std::string("$GPTXT,\xB0\xFF\x01", 10) + "x*00\r\n",
+        std::string(81, 'B') + "\n",
+        std::string(82, 'A'),
+        std::string(8, 'A') + "\n",
+    };
+    EXPECT_EQ(got.lines, expected);
+}
+
+TEST(Connection, SilentReceiverGivesTimeoutLineAboutOnceASecondAndDropsThePartialLine)
+{
+    REQUIRE_SOCAT();
+    CConnectionState state;
+    CReceived got;
+    CConnection connection(state, got.Sink());
+    ASSERT_TRUE(connection.OpenPort(pty.Near(), 9600).ok);
+
+    pty.Send("$GPGGA,unfinished");
+    QTest::qWait(3500);
+    const std::size_t timeouts = got.lines.size();
+    EXPECT_GE(timeouts, 2u);
+    EXPECT_LE(timeouts, 4u);
+    for (const std::string& line : got.lines) EXPECT_EQ(line, kTimeout);
+    EXPECT_TRUE(connection.IsOpen());
+
+    pty.Send("$GPRMC,after*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() > timeouts; }, 2000));
+    EXPECT_EQ(got.lines[timeouts], "$GPRMC,after*00\r\n");
+
+    // The reader is in the middle of waiting for bytes: closing does not wait for that wait.
+    QElapsedTimer clock;
+    clock.start();
+    connection.Close();
+    EXPECT_LT(clock.elapsed(), 200);
+    EXPECT_FALSE(connection.IsOpen());
+}
+
+TEST(Connection, FarEndGoneEndsTheConnectionQuietly)
+{
+    REQUIRE_SOCAT();
+    CConnectionState state;
+    CReceived got;
+    CConnection connection(state, got.Sink());
+    QSignalSpy closed(&connection, &CConnection::Closed);
+    ASSERT_TRUE(connection.OpenPort(pty.Near(), 4800).ok);
+    pty.Send("$GPRMC,1*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !got.lines.empty(); }, 2000));
+
+    pty.Kill();
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(connection.IsOpen());
+    EXPECT_FALSE(state.m_bOpen);
+    EXPECT_FALSE(connection.Write("$PSRF103,00,01,00,01*25\r\n"));
+    // Nothing comes after the end, not even time-outs.
+    const std::size_t count = got.lines.size();
+    QTest::qWait(1300);
+    EXPECT_EQ(got.lines.size(), count);
+}
+
+TEST(Connection, OpeningWhileConnectedReopensWithOneReader)
+{
+    REQUIRE_SOCAT();
+    CConnectionState state;
+    CReceived got;
+    CConnection connection(state, got.Sink());
+    // A replay that ran to its end leaves the replay flag set until a port opens.
+    QTemporaryDir dir;
+    QFile log(dir.filePath(QStringLiteral("short.nmea")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("$GPRMC,replayed*00\r\n");
+    log.close();
+    QSignalSpy closed(&connection, &CConnection::Closed);
+    ASSERT_TRUE(connection.StartReplay(log.fileName(), nullptr));
+    ASSERT_TRUE(closed.wait(2000));
+    EXPECT_TRUE(connection.IsReplaying());
+    got.lines.clear();
+
+    ASSERT_TRUE(connection.OpenPort(pty.Near(), 4800).ok);
+    EXPECT_FALSE(connection.IsReplaying());
+    pty.Send("$GPRMC,first*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() == 1; }, 2000));
+
+    const COpenResult again = connection.OpenPort(pty.Near(), 4800);
+    ASSERT_TRUE(again.ok) << again.reason.toStdString();
+    EXPECT_TRUE(connection.IsOpen());
+    pty.Send("$GPRMC,second*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() >= 2; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(got.lines, (std::vector<std::string>{"$GPRMC,first*00\r\n", "$GPRMC,second*00\r\n"}));
+
+    connection.Close();
+    EXPECT_FALSE(connection.IsOpen());
+    EXPECT_EQ(closed.count(), 1); // only the replay's end; Close() is the caller's own doing
+}
+
+TEST(Connection, WriteReachesTheFarEndAlsoWhileALineIsBeingHandled)
+{
+    REQUIRE_SOCAT();
+    CConnectionState state;
+    std::vector<std::string> lines;
+    CConnection* self = nullptr;
+    const std::string reply = "$PSRF103,00,01,00,01*25\r\n";
+    bool writeAccepted = false;
+    std::string arrivedDuringBox;
+    CConnection connection(state, [&](std::string_view line) {
+        lines.emplace_back(line);
+        // As a message box would: the reader waits for this line meanwhile.
+        writeAccepted = self->Write(QByteArray::fromStdString(reply));
+        QEventLoop modal;
+        QTimer::singleShot(50, &modal, [&] { arrivedDuringBox = pty.Receive(reply.size(), 200); });
+        QTimer::singleShot(300, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    self = &connection;
+    EXPECT_FALSE(connection.Write("x")); // nothing open
+
+    ASSERT_TRUE(connection.OpenPort(pty.Near(), 4800).ok);
+    const char raw[] = "$PSRF104,\xB0\x00,1*00\r\n";
+    const std::string command(raw, sizeof raw - 1);
+    ASSERT_TRUE(connection.Write(QByteArray(command.data(), static_cast<int>(command.size()))));
+    EXPECT_EQ(pty.Receive(command.size(), 2000), command);
+
+    pty.Send("$GPRMC,ask*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !lines.empty(); }, 2000));
+    EXPECT_TRUE(writeAccepted);
+    EXPECT_EQ(arrivedDuringBox, reply);
+}
+
+TEST(Connection, OpenFailuresSayWhy)
+{
+    CConnectionState state;
+    CReceived got;
+    CConnection connection(state, got.Sink());
+
+    const COpenResult missing = connection.OpenPort(QStringLiteral("/dev/ttyTervionMissing"), 4800);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.reason, QStringLiteral("No such device: /dev/ttyTervionMissing."));
+    EXPECT_FALSE(connection.IsOpen());
+
+    if (::geteuid() != 0) {
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(QStringLiteral("ttyLocked"));
+        QFile file(locked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ::chmod(QFile::encodeName(locked).constData(), 0);
+        const COpenResult denied = connection.OpenPort(locked, 4800);
+        EXPECT_FALSE(denied.ok);
+        EXPECT_TRUE(denied.reason.startsWith(QStringLiteral("Permission denied on ") + locked))
+            << denied.reason.toStdString();
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
+    CPtyPair pty;
+    ASSERT_TRUE(pty.Start());
+    ASSERT_TRUE(connection.OpenPort(pty.Near(), 4800).ok);
+    CConnectionState otherState;
+    CConnection other(otherState, got.Sink());
+    const COpenResult busy = other.OpenPort(pty.Near(), 4800);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_EQ(busy.reason, pty.Near() + QStringLiteral(" is in use by another program."));
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_TRUE(connection.IsOpen());
+}
+
+TEST(Connection, FailureReasonTexts)
+{
+    struct Case {
+        QSerialPort::SerialPortError error;
+        int accessErrno;
+        QString group;
+        QString expected;
+    };
+    const QString dev = QStringLiteral("/dev/ttyUSB0");
+    const std::vector<Case> cases = {
+        {QSerialPort::DeviceNotFoundError, ENOENT, {}, "No such device: /dev/ttyUSB0."},
+        {QSerialPort::PermissionError, EACCES, "uucp",
+         "Permission denied on /dev/ttyUSB0: your user must be in the group \"uucp\" that owns it "
+         "(log in again after joining)."},
+        {QSerialPort::PermissionError, EACCES, {},
+         "Permission denied on /dev/ttyUSB0: your user must be in the group that owns it "
+         "(on Debian \"dialout\"; log in again after joining)."},
+        {QSerialPort::PermissionError, 0, "dialout", "/dev/ttyUSB0 is in use by another program."},
+        {QSerialPort::UnsupportedOperationError, 0, {}, "/dev/ttyUSB0: Unsupported operation."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenFailureReason(dev, c.error, c.accessErrno, c.group,
+                                    c.error == QSerialPort::UnsupportedOperationError
+                                        ? QStringLiteral("Unsupported operation")
+                                        : QString()),
+                  c.expected);
+    }
+    // A bare name is a device in /dev, as QSerialPort takes it.
+    EXPECT_EQ(OpenFailureReason(QStringLiteral("ttyS9"), QSerialPort::DeviceNotFoundError, ENOENT, {}, {}),
+              QStringLiteral("No such device: /dev/ttyS9."));
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Replaying log files through the connection: every byte in order, paced by the GGA lines, and a
+// close that takes effect at once.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/connection.h"
+#include "nmea/linesplitter.h"
+#include "support/testdata.h"
+
+namespace {
+
+class CLogFile {
+public:
+    explicit CLogFile(const std::string& bytes)
+    {
+        QFile file(Path());
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    QString Path() const { return m_dir.filePath(QStringLiteral("trip.nmea")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct CReplay {
+    CConnectionState state;
+    std::vector<std::string> lines;
+    std::function<void(std::string_view)> onLine; // optional extra work per line
+    CConnection connection{state, [this](std::string_view line) {
+                               lines.emplace_back(line);
+                               if (onLine) onLine(line);
+                           }};
+    QSignalSpy closed{&connection, &CConnection::Closed};
+
+    // Plays the file to its end; returns how long it took in ms, or -1 when it did not end.
+    qint64 PlayToEnd(const QString& path, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        if (!connection.StartReplay(path, &error)) return -1;
+        if (!closed.wait(timeoutMs)) return -1;
+        return clock.elapsed();
+    }
+};
+
+std::string Lines(const std::vector<std::string>& lines, const char* eol)
+{
+    std::string all;
+    for (const std::string& line : lines) all += line + eol;
+    return all;
+}
+
+std::string Trip(int ggaCount)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < ggaCount; ++i) {
+        lines.push_back("$GPGGA,12351" + std::to_string(i) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+        lines.push_back("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39");
+        lines.push_back("$GPRMC,12351" + std::to_string(i) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    }
+    return Lines(lines, "\r\n");
+}
+
+TEST(Replay, DeliversEveryLineInOrderByteExactThenEnds)
+{
+    CReplay replay;
+    replay.state.m_nReplayDelay = 0;
+    const std::string longLine(90, 'L');
+    const char head[] = "$GPGGA,1*00\r\n$GPTXT,\xB0\xFF\x00z*00\r\n";
+    const std::string bytes = std::string(head, sizeof head - 1) + longLine +
+                              "\r\nnot nmea\n$GPRMC,last-without-lf*00";
+    CLogFile log(bytes);
+    ASSERT_GE(replay.PlayToEnd(log.Path(), 5000), 0);
+    const std::vector<std::string> expected = {
+        "$GPGGA,1*00\r\n",
+        std::string("$GPTXT,\xB0\xFFz*00\r\n", 15),
+        std::string(82, 'L'),
+        std::string(8, 'L') + "\r\n",
+        "not nmea\n",
+        "$GPRMC,last-without-lf*00",
+    };
+    EXPECT_EQ(replay.lines, expected);
+    EXPECT_EQ(replay.closed.count(), 1);
+    EXPECT_FALSE(replay.connection.IsOpen());
+    // The replay flag stays after the end; closing what is no longer open changes nothing.
+    EXPECT_TRUE(replay.connection.IsReplaying());
+    replay.connection.Close();
+    EXPECT_TRUE(replay.connection.IsReplaying());
+    EXPECT_FALSE(replay.connection.Write("x"));
+}
+
+TEST(Replay, CrLfAndLfLogsReadAlike)
+{
+    const std::vector<std::string> sentences = {
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+        "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48",
+    };
+    for (const char* eol : {"\r\n", "\n"}) {
+        CReplay replay;
+        replay.state.m_nReplayDelay = 0;
+        CLogFile log(Lines(sentences, eol));
+        ASSERT_GE(replay.PlayToEnd(log.Path(), 5000), 0) << "eol length " << std::string(eol).size();
+        ASSERT_EQ(replay.lines.size(), sentences.size());
+        for (std::size_t i = 0; i < sentences.size(); ++i) EXPECT_EQ(replay.lines[i], sentences[i] + eol);
+    }
+}
+
+TEST(Replay, RealLogsArriveWhole)
+{
+    REQUIRE_SHARED_DATA();
+    for (const auto& path : testdata::NMEALogs()) {
+        CReplay replay;
+        replay.state.m_nReplayDelay = 0;
+        ASSERT_GE(replay.PlayToEnd(QString::fromStdString(path.string()), 10000), 0) << path;
+        std::string joined;
+        for (const std::string& line : replay.lines) {
+            EXPECT_LE(line.size(), CLineSplitter::kMaxLine) << path;
+            joined += line;
+        }
+        std::string bytes = testdata::ReadFile(path);
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+        EXPECT_EQ(joined, bytes) << path;
+    }
+}
+
+TEST(Replay, PacedByOneGGALinePerDelay)
+{
+    struct Case {
+        int ggaCount;
+        int delayMs;
+    };
+    for (const Case c : {Case{10, 250}, Case{4, 1000}}) {
+        CReplay replay;
+        replay.state.m_nReplayDelay = c.delayMs;
+        CLogFile log(Trip(c.ggaCount));
+        const qint64 took = replay.PlayToEnd(log.Path(), 3 * c.ggaCount * c.delayMs);
+        const double expected = c.ggaCount * c.delayMs;
+        EXPECT_GE(took, 0.8 * expected) << c.ggaCount << " GGA at " << c.delayMs;
+        EXPECT_LE(took, 1.6 * expected) << c.ggaCount << " GGA at " << c.delayMs;
+        EXPECT_EQ(replay.lines.size(), 3u * c.ggaCount);
+    }
+}
+
+TEST(Replay, ASpeedChangeTakesEffectAtTheNextGGA)
+{
+    CReplay replay;
+    replay.state.m_nReplayDelay = 1000;
+    replay.onLine = [&](std::string_view line) {
+        if (line.substr(0, 6) == "$GPGGA") replay.state.m_nReplayDelay = 100;
+    };
+    CLogFile log(Trip(4));
+    const qint64 took = replay.PlayToEnd(log.Path(), 8000);
+    // 1000 ms before the first GGA, 100 ms before each of the three others.
+    EXPECT_GE(took, 1000);
+    EXPECT_LE(took, 2200);
+}
+
+TEST(Replay, CloseReturnsAtOnceAndNothingIsDeliveredAfterIt)
+{
+    // The reader may be sleeping before a GGA, or waiting for a line held by a message box, or
+    // the close may come from inside the handling of a line.
+    enum class Where { Sleeping, HeldByBox, InsideDelivery };
+    for (const Where where : {Where::Sleeping, Where::HeldByBox, Where::InsideDelivery}) {
+        CReplay replay;
+        replay.state.m_nReplayDelay = where == Where::Sleeping ? 1000 : 0;
+        qint64 closeTook = -1;
+        int depth = 0;
+        int deepest = 0;
+        auto timedClose = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            replay.connection.Close();
+            closeTook = clock.elapsed();
+        };
+        replay.onLine = [&](std::string_view) {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (where == Where::HeldByBox && replay.lines.size() == 2) {
+                QEventLoop box;
+                QTimer::singleShot(100, &box, timedClose);
+                QTimer::singleShot(400, &box, &QEventLoop::quit);
+                box.exec();
+            }
+            if (where == Where::InsideDelivery && replay.lines.size() == 2) timedClose();
+            --depth;
+        };
+        CLogFile log("$GPRMC,first*00\r\n" + Trip(20));
+        QString error;
+        ASSERT_TRUE(replay.connection.StartReplay(log.Path(), &error));
+        EXPECT_TRUE(replay.connection.IsOpen());
+        EXPECT_TRUE(replay.connection.IsReplaying());
+        if (where == Where::Sleeping) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return replay.lines.size() == 1; }, 2000));
+            QTest::qWait(100); // the reader now sleeps before the first GGA
+            timedClose();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closeTook >= 0; }, 3000));
+        }
+        const std::size_t count = replay.lines.size();
+        EXPECT_LT(closeTook, 200) << static_cast<int>(where);
+        EXPECT_FALSE(replay.connection.IsOpen());
+        EXPECT_FALSE(replay.connection.IsReplaying());
+        QTest::qWait(where == Where::Sleeping ? 1300 : 300);
+        EXPECT_EQ(replay.lines.size(), count) << static_cast<int>(where);
+        EXPECT_EQ(replay.lines.size(), where == Where::Sleeping ? 1u : 2u);
+        EXPECT_EQ(deepest, 1) << "a line was handed over while another was being handled";
+        EXPECT_EQ(replay.closed.count(), 0);
+    }
+}
+
+TEST(Replay, AMissingFileIsReportedAndNothingStarts)
+{
+    CReplay replay;
+    QString error;
+    EXPECT_FALSE(replay.connection.StartReplay(QStringLiteral("/nonexistent/trip.nmea"), &error));
+    EXPECT_EQ(error, QStringLiteral("failed to open file."));
+    EXPECT_FALSE(replay.connection.IsOpen());
+    EXPECT_FALSE(replay.connection.IsReplaying());
+}
+
+} // namespace
