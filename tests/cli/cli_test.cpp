@@ -24,6 +24,7 @@
 
 #include "cli/statejson.h"
 #include "nmea/parser.h"
+#include "support/nmeatext.h"
 #include "support/testdata.h"
 
 extern char** environ;
@@ -145,26 +146,10 @@ std::string Joined(const std::vector<std::string>& args)
     return s;
 }
 
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
+using testdata::OnPath;
 
-// "$" + body + "*" + checksum.
-std::string Sentence(std::string_view body)
-{
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return "$" + std::string(body) + tail;
-}
+// "$" + body + "*" + checksum, without a line end.
+std::string Sentence(std::string_view body) { return nmeatest::Sentence(body, ""); }
 
 // A just-big-enough JSON reader: keeps number texts as written, so that a test can check that
 // they read back as exactly the double that was printed.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/position.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -41,16 +42,7 @@ double MetresApart(double lat1, double lon1, double lat2, double lon2)
     return std::hypot(dx, dy);
 }
 
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
+using testdata::OnPath;
 
 } // namespace
 

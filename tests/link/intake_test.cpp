@@ -7,15 +7,11 @@
 
 #include "base/numtext.h"
 #include "link/intake.h"
+#include "support/nmeatext.h"
 
 namespace {
 
-std::string WithChecksum(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + tervion::Format("*%02X\r\n", sum);
-}
+std::string WithChecksum(const std::string& body) { return nmeatest::Sentence(body); }
 
 std::string GGA(int quality, const std::string& time = "123519.00")
 {

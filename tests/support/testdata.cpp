@@ -4,10 +4,23 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 namespace testdata {
 
 std::filesystem::path SourceDir() { return TERVION_SOURCE_DIR; }
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
 
 std::filesystem::path SharedDir()
 {

@@ -17,6 +17,9 @@ std::vector<std::filesystem::path> NMEALogs();
 // The whole file as bytes.
 std::string ReadFile(const std::filesystem::path& path);
 
+// Whether an executable of that name is on PATH (reference tools that tests skip without).
+bool OnPath(const char* program);
+
 // The project's own source folder.
 std::filesystem::path SourceDir();
 
