@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "instruments/dashboard.h"
 #include "pages/datalogview.h"
 #include "shell/gpssheet.h"
 
@@ -21,10 +22,10 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     m_pDataLog = new CDataLogView(nullptr);
     m_pList = BlankPage("listPage");
     m_pMap = BlankPage("mapPage");
-    m_pDashboard = BlankPage("dashboardPage");
+    m_pDashboard = new CDashboard(nullptr);
 
     m_pSheet = new CGPSSheet(this);
-    for (QWidget* page : {m_pDashboard, m_pMap, m_pList, static_cast<QWidget*>(m_pDataLog)})
+    for (QWidget* page : {static_cast<QWidget*>(m_pDashboard), m_pMap, m_pList, static_cast<QWidget*>(m_pDataLog)})
         page->setFixedSize(kPageWidth, kPageHeight);
     m_pSheet->addTab(m_pDashboard, "Dashboard");
     m_pSheet->addTab(m_pMap, "Map");
@@ -36,6 +37,11 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pSheet);
+}
+
+QWidget& CChildView::DashboardPage()
+{
+    return *m_pDashboard;
 }
 
 // The pages go before the sheet's own destruction, each writing what it stores.

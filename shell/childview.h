@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class CDashboard;
 class CDataLogView;
 class CGPSSheet;
 
@@ -17,7 +18,8 @@ public:
 
     CGPSSheet& Sheet() { return *m_pSheet; }
     CDataLogView& DataLog() { return *m_pDataLog; }
-    QWidget& DashboardPage() { return *m_pDashboard; }
+    QWidget& DashboardPage();
+    CDashboard& Dashboard() { return *m_pDashboard; }
     QWidget& MapPage() { return *m_pMap; }
     QWidget& ListPage() { return *m_pList; }
 
@@ -26,6 +28,6 @@ private:
     CDataLogView* m_pDataLog = nullptr;
     QWidget* m_pList = nullptr;
     QWidget* m_pMap = nullptr;
-    QWidget* m_pDashboard = nullptr;
+    CDashboard* m_pDashboard = nullptr;
     CGPSSheet* m_pSheet = nullptr;
 };

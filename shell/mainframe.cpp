@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "instruments/dashboard.h"
 #include "link/clocksync.h"
 #include "link/receivercommand.h"
 #include "pages/datalogview.h"
@@ -55,6 +56,7 @@ CMainFrame::CMainFrame()
 
     m_intake.SetServices(m_pServices.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
+    m_intake.SetInstruments(&m_pChildView->Dashboard());
     m_intake.SetLog(&m_logFile);
     m_logFile.SetFailureHandler([this](const QString& message) {
         platform::MessageBox(this, message, "ERROR", platform::MsgButtons::OK, platform::MsgIcon::Error);
@@ -68,6 +70,7 @@ CMainFrame::CMainFrame()
     connect(m_pCommandBar, &CCommandBar::CommandTriggered, this, [this](int id) { RunCommand(id); });
     connect(m_pCommandBar, &CCommandBar::MenuAboutToShow, this, &CMainFrame::UpdateCommands);
     connect(&m_pChildView->Sheet(), &QTabWidget::currentChanged, this, &CMainFrame::UpdateCommands);
+    connect(&m_pChildView->Dashboard(), &CDashboard::ExclusiveChanged, this, &CMainFrame::UpdateCommands);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &CMainFrame::ShowHelp);
@@ -86,6 +89,7 @@ CMainFrame::~CMainFrame()
     WriteSettings();
     // The pages write their own settings as they go, while everything they refer to still lives.
     m_intake.SetMonitor(nullptr);
+    m_intake.SetInstruments(nullptr);
     delete m_pChildView;
     m_pChildView = nullptr;
 }
@@ -133,6 +137,48 @@ void CMainFrame::RegisterCommands()
     m_commands.Add(cmd::AutoSync, {[this] { m_intake.m_bAutoSync = !m_intake.m_bAutoSync; }, {},
                                    [this] { return m_intake.m_bAutoSync; }});
     RegisterLinkCommands();
+    RegisterDashboardCommands();
+}
+
+void CMainFrame::RegisterDashboardCommands()
+{
+    auto dashboard = [this]() -> CDashboard& { return m_pChildView->Dashboard(); };
+    auto shown = [this](QWidget& page) { return m_pChildView->Sheet().currentWidget() == &page; };
+    auto dashboardShown = [=, this] { return shown(m_pChildView->DashboardPage()); };
+
+    m_commands.Add(cmd::ResetGauges,
+                   {[=, this] { dashboard().ResetGauges(); }, [this] { return !m_pLink->IsOpen(); }, {}});
+    m_commands.Add(cmd::UnitsMetric, {[this] { SetUnits(1); }, {}, [=, this] { return dashboard().IsAllMetric(); }});
+    m_commands.Add(cmd::UnitsImperial, {[this] { SetUnits(2); }, {}, [=, this] { return dashboard().IsAllImperial(); }});
+    m_commands.Add(cmd::UnitsNautic, {[this] { SetUnits(3); }, {}, [=, this] { return dashboard().IsAllNautic(); }});
+
+    // Night mode while the Dashboard or the List page is shown (the List page follows once it
+    // is there); on the Map page the button will choose the map.
+    m_commands.Add(cmd::NightOrMap, {[=, this] {
+                                         if (shown(m_pChildView->MapPage())) return;
+                                         CDashboard& page = dashboard();
+                                         page.SetNightMode(!page.IsNightMode(), true);
+                                     },
+                                     [=, this] { return dashboardShown() || shown(m_pChildView->ListPage()); },
+                                     {}});
+    // Zoom: the dashboard's full-page presentation (the map's zoom comes with the map).
+    m_commands.Add(cmd::ZoomIn, {[=, this] {
+                                     if (dashboardShown()) dashboard().SetExclusive(true);
+                                 },
+                                 [=, this] { return dashboardShown() && !dashboard().IsExclusive(); }, {}});
+    m_commands.Add(cmd::ZoomOut, {[=, this] {
+                                      if (dashboardShown()) dashboard().SetExclusive(false);
+                                  },
+                                  [=, this] { return dashboardShown() && dashboard().IsExclusive(); }, {}});
+}
+
+// The instruments keep their own units; "Nautic" leaves the altimeter in its unit.
+void CMainFrame::SetUnits(int units)
+{
+    CDashboard& page = m_pChildView->Dashboard();
+    page.Speedo().SetMode(units);
+    if (units != 3) page.Altimeter().SetMode(units);
+    page.Mileage().SetMode(units);
 }
 
 void CMainFrame::RegisterLinkCommands()

@@ -79,6 +79,8 @@ private:
     void WriteSettings();
     void RegisterCommands();
     void RegisterLinkCommands();
+    void RegisterDashboardCommands();
+    void SetUnits(int units);
     void SetCoordFormat(int format);
     void OnLinkClosed();
     void ShowAbout();

@@ -20,16 +20,13 @@
 #include "shell/commands.h"
 #include "shell/gpssheet.h"
 #include "shell/mainframe.h"
+#include "support/nmeatext.h"
 #include "support/seams.h"
 
 namespace {
 
-std::string Sentence(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + tervion::Format("*%02X\r\n", sum);
-}
+using nmeatest::Sentence;
+
 
 std::string GGA(int quality)
 {

@@ -15,17 +15,14 @@
 #include "shell/commands.h"
 #include "shell/mainframe.h"
 #include "support/ptypair.h"
+#include "support/nmeatext.h"
 #include "support/seams.h"
 #include "support/testdata.h"
 
 namespace {
 
-std::string Sentence(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + tervion::Format("*%02X\r\n", sum);
-}
+using nmeatest::Sentence;
+
 
 void StorePort(const QString& device, int chipset = 0)
 {

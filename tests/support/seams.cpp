@@ -59,6 +59,8 @@ void CSeams::Reset()
     urlAnswer = true;
     clockSets.clear();
     clockAnswer = true;
+    popups.clear();
+    popupAnswers.clear();
 }
 
 void CSeams::Install()
@@ -81,6 +83,13 @@ void CSeams::Install()
         });
     platform::SetSoundHandler([this](const QString& name) { sounds << name; });
     platform::SetSystemClock(&g_fakeClock);
+    platform::SetPopupHandler([this](const std::vector<platform::PopupItem>& items, QPoint) {
+        popups.push_back(items);
+        if (popupAnswers.empty()) return 0;
+        const int answer = popupAnswers.front();
+        popupAnswers.pop_front();
+        return answer;
+    });
     platform::SetUrlHandler([this](const QUrl& url) {
         urls.push_back(url);
         return urlAnswer;

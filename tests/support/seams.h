@@ -23,6 +23,7 @@
 
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
+#include "platform/popupmenu.h"
 
 class CSeams {
 public:
@@ -52,6 +53,11 @@ public:
     // setting it answers.
     std::vector<std::int64_t> clockSets;
     bool clockAnswer = true;
+
+    // Every popup menu shown, in order, and the ids to choose in the coming ones. When empty, a
+    // menu is dismissed (0).
+    std::vector<std::vector<platform::PopupItem>> popups;
+    std::deque<int> popupAnswers;
 
     // The texts of the boxes shown so far, for comparing a whole sequence at once.
     QStringList MessageTexts() const;

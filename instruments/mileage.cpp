@@ -1,0 +1,101 @@
+#include "instruments/mileage.h"
+
+#include <cmath>
+
+#include "nmea/rmcsentence.h"
+#include "platform/canvas.h"
+
+CMileage::CMileage(QWidget* parent) : CDialGauge(QStringLiteral("Mileage"), parent)
+{
+    // One revolution is always 1000 value units: thousandths of the unit, no auto-ranging.
+    SetScale(100, 10, 10);
+    m_nMode = 1;
+    m_strUnitLabel = QStringLiteral("km");
+    m_bOffersDigital = true;
+    m_bDigital = false;
+    m_modeItems = {QStringLiteral("Metric"), QStringLiteral("Imperial"), QStringLiteral("Nautic")};
+    m_commandItems = {QStringLiteral("Reset Trip"), QStringLiteral("Reset Total")};
+}
+
+void CMileage::AddFix(const CRMCSentence& rmc, bool replaying)
+{
+    if (m_odometer.AddFix(rmc.m_dSpeedKmh, rmc.m_dSecondsOfDay, replaying)) SetValue(m_odometer.Trip());
+}
+
+void CMileage::SetModeRaw(int mode)
+{
+    CGauge::SetModeRaw(mode);
+    if (mileage::IsKnownMode(Mode())) m_strUnitLabel = QString::fromLatin1(mileage::StoredUnitLabel(Mode()));
+}
+
+void CMileage::AddInfoItems(QStringList& items)
+{
+    items.append(GetValueText());
+    items.append(QString::fromStdString(mileage::DistanceText(m_odometer.Total(), Mode())));
+}
+
+void CMileage::OnMenuCommand(int index)
+{
+    if (index == 1) {
+        m_odometer.ResetTrip();
+    } else if (index == 2) {
+        m_odometer.ResetTotal();
+    } else {
+        return;
+    }
+    m_dValue = 0.0;
+    update();
+}
+
+void CMileage::Reset()
+{
+    m_odometer.ForgetPreviousFix();
+}
+
+QString CMileage::GetValueText()
+{
+    return QString::fromStdString(mileage::DistanceText(m_odometer.Trip(), Mode()));
+}
+
+void CMileage::SetValue(double tripMetres)
+{
+    // The dial's own SetValue would range the scale; this one keeps 1000 units per turn.
+    CGauge::SetValue(tripMetres * mileage::ValueFactor(Mode()));
+}
+
+void CMileage::SetMode(int mode)
+{
+    if (mode == 0) return;
+    CGauge::SetModeRaw(mode);
+    if (mileage::IsKnownMode(Mode())) {
+        m_strUnitLabel = QString::fromLatin1(mileage::UnitLabel(Mode()));
+        InvalidateStatic();
+        CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Mode()));
+    }
+    if (m_dValue == 0.0) update();
+}
+
+void CMileage::FormatDigital(QString& out)
+{
+    // A mode outside 1 to 3 (a damaged setting) has no unit: nothing is shown, as in the menu.
+    if (!mileage::IsKnownMode(Mode())) {
+        out.clear();
+        return;
+    }
+    out = BaseDigitalText(m_odometer.Trip() * mileage::UnitFactor(Mode()));
+}
+
+void CMileage::DrawNeedle(CCanvas& canvas)
+{
+    const int r = Radius();
+    const int fs = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r)) + 1.5));
+    const QFont previous = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
+    canvas.SetTextColor(Qt::black);
+    canvas.SetBkColor(Qt::white);
+    canvas.SetBkMode(CCanvas::BkMode::Opaque);
+    // The text box covers the dial's multiplier in the band below the centre.
+    canvas.DrawText(QString::fromStdString(mileage::OdometerText(m_odometer.Trip(), Mode())), 0, r,
+                    m_clientRect.width(), static_cast<int>(1.6 * r));
+    canvas.SelectFont(previous);
+    CDialGauge::DrawNeedle(canvas);
+}

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "instruments/pagepicture.h"
+#include "instruments/satview.h"
+#include "nmea/parser.h"
+#include "support/nmeatext.h"
+#include "support/seams.h"
+
+namespace {
+
+// The view over its well of the page picture, as the dashboard places it.
+struct CPlacedSatView {
+    QWidget page;
+    CSatView* view;
+
+    explicit CPlacedSatView(int size)
+    {
+        page.resize(pagepicture::kWidth, pagepicture::kHeight);
+        view = new CSatView(&page);
+        if (size == 240) {
+            view->SetBackgroundId(pagepicture::kOneWell);
+            view->setGeometry(0, 4, 240, 240);
+        } else if (size == 160) {
+            view->setGeometry(0, 84, 160, 160);
+        } else {
+            view->setGeometry(0, 4, 80, 80);
+        }
+    }
+};
+
+struct Sat {
+    int prn, elevation, azimuth, snr;
+};
+
+QRgb Px(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFFu; }
+
+QRgb Ramp(int snr)
+{
+    std::uint8_t r = 0, g = 0, b = 0;
+    CGauge::RampColour(static_cast<float>(snr) * 0.02f, r, g, b);
+    return qRgb(r, g, b) & 0xFFFFFFu;
+}
+
+// The disc centre the chart's geometry gives: distance from the zenith proportional to 90 minus
+// the elevation, north up, azimuth clockwise.
+QPoint ExpectedCentre(int elevation, int azimuth, int R)
+{
+    const double rr = std::floor((90 - elevation) * R * (1.0 / 90) + 0.5);
+    const double a = std::numbers::pi - azimuth * (std::numbers::pi / 180);
+    return QPoint(R + static_cast<int>(std::floor(rr * std::sin(a) + 0.5)),
+                  R + static_cast<int>(std::floor(rr * std::cos(a) + 0.5)));
+}
+
+int CountIn(const QImage& image, QPoint c, int half, QRgb colour)
+{
+    int n = 0;
+    for (int y = c.y() - half; y <= c.y() + half; ++y)
+        for (int x = c.x() - half; x <= c.x() + half; ++x)
+            if (image.rect().contains(x, y) && Px(image, x, y) == colour) ++n;
+    return n;
+}
+
+// Most of a disc of radius m keeps its colour under its outline and number.
+int MostOfDisc(int m) { return 3 * m * m / 2; }
+
+int Feed(CNMEAParser& parser, const std::string& body) { return parser.ParseLine(nmeatest::Sentence(body)); }
+
+// A GSV group of one message per four satellites, each message followed by SetSatellites as the
+// intake does.
+void FeedGroup(CNMEAParser& parser, CSatView* view, const std::vector<Sat>& sats, int inView, int messages)
+{
+    for (int msg = 1; msg <= messages; ++msg) {
+        std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(msg) + "," +
+                           std::to_string(inView);
+        for (std::size_t i = (msg - 1) * 4; i < sats.size() && i < static_cast<std::size_t>(msg * 4); ++i) {
+            const Sat& s = sats[i];
+            auto field = [](int v) { return v < 0 ? std::string() : std::to_string(v); };
+            body += "," + std::to_string(s.prn) + "," + field(s.elevation) + "," + field(s.azimuth) + "," +
+                    field(s.snr);
+        }
+        ASSERT_EQ(Feed(parser, body), ST_GSV) << body;
+        if (view) view->SetSatellites(parser);
+    }
+}
+
+// Six satellites spread over the sky; 04, 09 and 24 are used in the fix. 24 has an empty SNR
+// field, 30 empty elevation and azimuth fields.
+const std::vector<Sat> kSky = {
+    {4, 90, 0, 45}, {5, 0, 90, 10}, {9, 30, 200, 25}, {12, 45, 300, 38}, {24, 60, 45, -1}, {30, -1, -1, 20},
+};
+
+void FeedSky(CNMEAParser& parser, CSatView* view)
+{
+    ASSERT_EQ(Feed(parser, "GPGGA,123519,4807.038,N,01131.000,E,1,03,0.9,545.4,M,46.9,M,,"), ST_GGA);
+    ASSERT_EQ(Feed(parser, "GPGSA,A,3,04,09,24,,,,,,,,,,2.5,1.3,2.1"), ST_GSA);
+    FeedGroup(parser, view, kSky, 6, 2);
+}
+
+} // namespace
+
+TEST(SatViewGeometry, DiscOffsetFollowsElevationAndAzimuth)
+{
+    struct Case {
+        int elevation, azimuth, radius;
+        QPoint offset;
+    } cases[] = {
+        {90, 0, 119, {0, 0}},     // zenith at the centre
+        {90, 237, 39, {0, 0}},
+        {0, 0, 119, {0, -119}},   // north on the horizon, straight up
+        {0, 90, 119, {119, 0}},   // east to the right
+        {0, 180, 79, {0, 79}},
+        {0, 270, 79, {-79, 0}},
+        {30, 45, 119, {56, -56}},
+        {-1, -1, 39, {-1, -39}},  // empty fields: just outside the horizon, near the top
+        {-1, -1, 119, {-2, -120}},
+        {120, 0, 119, {0, 40}},   // above 90 is not clamped: beyond the zenith
+        {-30, 90, 90, {120, 0}},  // below the horizon: outside it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(satview::DiscOffset(c.elevation, c.azimuth, c.radius), c.offset)
+            << c.elevation << "/" << c.azimuth << " r " << c.radius;
+    }
+}
+
+TEST(SatViewGeometry, AbsurdAnglesStayBoundedOutsideTheWindow)
+{
+    const int extremes[] = {INT_MIN, -1000000, -1, 500, 1000000000, INT_MAX};
+    for (int radius : {0, 39, 119}) {
+        for (int elevation : extremes) {
+            for (int azimuth : extremes) {
+                const QPoint p = satview::DiscOffset(elevation, azimuth, radius);
+                EXPECT_LE(std::abs(p.x()), 4 * radius + 16);
+                EXPECT_LE(std::abs(p.y()), 4 * radius + 16);
+            }
+        }
+    }
+    // Far below the horizon the disc stays out of the window rather than folding back in.
+    const QPoint p = satview::DiscOffset(-1000000, 0, 39);
+    EXPECT_GT(std::hypot(p.x(), p.y()), 2 * 39 + 10);
+}
+
+TEST(SatViewGeometry, SnrColourRunsFromRedToGreen)
+{
+    const QRgb red = 0xFF0000, green = 0x00FF00;
+    EXPECT_EQ(Rgb(satview::SnrColour(0)), red);
+    EXPECT_EQ(Rgb(satview::SnrColour(-1)), red); // empty field
+    EXPECT_EQ(Rgb(satview::SnrColour(INT_MIN)), red);
+    EXPECT_EQ(Rgb(satview::SnrColour(50)), green);
+    EXPECT_EQ(Rgb(satview::SnrColour(55)), green);
+    EXPECT_EQ(Rgb(satview::SnrColour(999999999)), green);
+    EXPECT_EQ(Rgb(satview::SnrColour(25)), 0xFFFF00u);
+    for (int snr : {5, 12, 20, 33, 44}) EXPECT_EQ(Rgb(satview::SnrColour(snr)), Ramp(snr)) << snr;
+}
+
+TEST(SatViewGeometry, SizesOfTheWells)
+{
+    struct Case {
+        int radius, chartFont, disc, discFont;
+    } cases[] = {{39, 6, 3, 4}, {79, 9, 7, 7}, {119, 11, 10, 9}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(satview::ChartFontSize(c.radius), c.chartFont);
+        EXPECT_EQ(satview::DiscRadius(c.radius), c.disc);
+        EXPECT_EQ(satview::DiscFontSize(c.radius), c.discFont);
+    }
+}
+
+TEST(SatView, StartsInSnrModeWithItsMenu)
+{
+    CSatView view;
+    EXPECT_EQ(view.Caption(), "Satellites");
+    EXPECT_EQ(view.Mode(), CSatView::ModeSNR);
+    EXPECT_EQ(view.GetValueText(), "No Satellites in view");
+
+    Seams().popupAnswers.push_back(2);
+    view.ShowContextMenu(QPoint(10, 10));
+    ASSERT_EQ(Seams().popups.size(), 1u);
+    std::vector<QString> texts;
+    for (const auto& item : Seams().popups[0])
+        if (!item.separator) texts.push_back(item.text);
+    const std::vector<QString> expected = {"Signal To Noise Ratio", "Pseudo Random Noise ID", "No Satellites in view"};
+    EXPECT_EQ(texts, expected); // no Analog/Digital choice
+    EXPECT_TRUE(Seams().popups[0][0].checked);
+    EXPECT_EQ(view.Mode(), CSatView::ModePRN);
+}
+
+TEST(SatView, DiscsSitAtTheirPlaceInTheColourOfTheirSnr)
+{
+    CPlacedSatView placed(80);
+    const int R = placed.view->Radius();
+    ASSERT_EQ(R, 39);
+    CNMEAParser parser;
+    FeedSky(parser, placed.view);
+    ASSERT_EQ(placed.view->Satellites(), &parser);
+    EXPECT_EQ(placed.view->GetValueText(), "3 of 6 sats in use");
+
+    const QImage image = placed.view->Render();
+    for (const Sat& s : kSky) {
+        const QPoint c = ExpectedCentre(s.elevation, s.azimuth, R);
+        ASSERT_TRUE(image.rect().contains(c)) << s.prn;
+        EXPECT_EQ(Px(image, c.x(), c.y()), Ramp(s.snr)) << "PRN " << s.prn;
+    }
+    // The empty SNR is red, the one of 45 dB-Hz nearly green.
+    EXPECT_EQ(Px(image, R + 9, R - 9), 0xFF0000u);
+}
+
+TEST(SatView, LargerWellsKeepTheGeometry)
+{
+    for (int size : {160, 240}) {
+        CPlacedSatView placed(size);
+        const int R = placed.view->Radius();
+        const int m = satview::DiscRadius(R);
+        CNMEAParser parser;
+        FeedSky(parser, placed.view);
+        const QImage image = placed.view->Render();
+        for (const Sat& s : kSky) {
+            if (s.elevation <= 0) continue; // on or beyond the edge of the window
+            // The number printed in the disc covers a few pixels: most of the disc keeps its colour.
+            const QPoint c = ExpectedCentre(s.elevation, s.azimuth, R);
+            EXPECT_GT(CountIn(image, c, m, Ramp(s.snr)), MostOfDisc(m))
+                << "PRN " << s.prn << " in " << size;
+        }
+    }
+}
+
+TEST(SatView, UsedSatellitesAreOutlinedInBlack)
+{
+    CPlacedSatView placed(80);
+    const int R = placed.view->Radius();
+    const int m = satview::DiscRadius(R);
+    CNMEAParser parser;
+    FeedSky(parser, placed.view);
+    const QImage image = placed.view->Render();
+    for (const Sat& s : kSky) {
+        if (s.elevation <= 0) continue;
+        const QPoint c = ExpectedCentre(s.elevation, s.azimuth, R);
+        const int black = CountIn(image, c, m + 1, 0x000000);
+        if (parser.m_gsa.IsUsed(s.prn))
+            EXPECT_GE(black, 8) << "PRN " << s.prn;
+        else
+            EXPECT_EQ(black, 0) << "PRN " << s.prn;
+    }
+
+    // A newer GSA decides: 05 is used now, 04 no longer.
+    ASSERT_EQ(Feed(parser, "GPGSA,A,3,05,09,,,,,,,,,,,2.5,1.3,2.1"), ST_GSA);
+    const QImage after = placed.view->Render();
+    EXPECT_EQ(CountIn(after, ExpectedCentre(90, 0, R), m + 1, 0x000000), 0);
+    EXPECT_GE(CountIn(after, ExpectedCentre(0, 90, R), m + 1, 0x000000), 4);
+}
+
+TEST(SatView, NumbersInTheDiscsFollowTheModeInLargerWells)
+{
+    CPlacedSatView small(80), big(240);
+    CNMEAParser parser;
+    ASSERT_EQ(Feed(parser, "GPGSA,A,3,,,,,,,,,,,,,2.5,1.3,2.1"), ST_GSA); // nothing outlined
+    FeedGroup(parser, nullptr, {{120, 45, 90, 44}}, 1, 1);
+    small.view->SetSatellites(parser);
+    big.view->SetSatellites(parser);
+
+    const QPoint cs = ExpectedCentre(45, 90, small.view->Radius());
+    EXPECT_EQ(CountIn(small.view->Render(), cs, satview::DiscRadius(39), 0x000000), 0); // too small for text
+
+    const int R = big.view->Radius();
+    const int m = satview::DiscRadius(R);
+    const QPoint c = ExpectedCentre(45, 90, R);
+    const QImage snr = big.view->Render();
+    big.view->SetMode(CSatView::ModePRN);
+    const QImage prn = big.view->Render();
+    auto dark = [&](const QImage& image) {
+        int n = 0;
+        for (int y = c.y() - m; y <= c.y() + m; ++y)
+            for (int x = c.x() - m; x <= c.x() + m; ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(snr), 0);
+    EXPECT_GT(dark(prn), 0);
+    EXPECT_NE(snr.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1), prn.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1));
+}
+
+TEST(SatView, ChangesOnlyWhenTheGroupIsComplete)
+{
+    CPlacedSatView placed(80);
+    CNMEAParser parser;
+    ASSERT_EQ(Feed(parser, "GPGSV,2,1,05,01,45,000,30,02,45,090,30,03,45,180,30,04,45,270,30"), ST_GSV);
+    placed.view->SetSatellites(parser);
+    EXPECT_EQ(placed.view->Satellites(), nullptr);
+    EXPECT_EQ(placed.view->GetValueText(), "No Satellites in view");
+    ASSERT_EQ(Feed(parser, "GPGSV,2,2,05,05,10,010,20"), ST_GSV);
+    placed.view->SetSatellites(parser);
+    EXPECT_EQ(placed.view->Satellites(), &parser);
+    EXPECT_EQ(placed.view->GetValueText(), "0 of 5 sats in use");
+
+    placed.view->Reset();
+    EXPECT_EQ(placed.view->Satellites(), nullptr);
+    EXPECT_EQ(placed.view->GetValueText(), "No Satellites in view");
+}
+
+TEST(SatView, DrawsNoMoreThanTheTableHolds)
+{
+    // Sixteen in view: three messages fill the twelve records, the fourth cannot be stored.
+    std::vector<Sat> sats;
+    for (int i = 0; i < 12; ++i) sats.push_back({i + 1, 45, i * 30, 40});
+    for (int i = 0; i < 4; ++i) sats.push_back({13 + i, 90, 0, 10}); // would sit at the centre
+    CPlacedSatView placed(240);
+    const int R = placed.view->Radius();
+    const int m = satview::DiscRadius(R);
+    const QImage empty = placed.view->Render();
+
+    CNMEAParser parser;
+    ASSERT_EQ(Feed(parser, "GPGSA,A,3,,,,,,,,,,,,,2.5,1.3,2.1"), ST_GSA);
+    FeedGroup(parser, placed.view, sats, 16, 4);
+    ASSERT_EQ(placed.view->Satellites(), &parser);
+    EXPECT_EQ(parser.m_gsv.UsableCount(), 12);
+    EXPECT_EQ(placed.view->GetValueText(), "0 of 16 sats in use");
+
+    auto check = [&](const QImage& image) {
+        std::vector<QPoint> centres;
+        for (int i = 0; i < 12; ++i) centres.push_back(ExpectedCentre(45, i * 30, R));
+        for (const QPoint& c : centres) EXPECT_GT(CountIn(image, c, m, Ramp(40)), MostOfDisc(m));
+        // Every pixel that changed belongs to one of the twelve discs.
+        int stray = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (Px(image, x, y) == Px(empty, x, y)) continue;
+                bool inDisc = false;
+                for (const QPoint& c : centres)
+                    if (std::abs(x - c.x()) <= m + 1 && std::abs(y - c.y()) <= m + 1) inDisc = true;
+                if (!inDisc) ++stray;
+            }
+        EXPECT_EQ(stray, 0);
+    };
+    check(placed.view->Render());
+
+    // Whatever count a receiver announces, the table is the bound.
+    parser.m_gsv.m_nInView = INT_MAX;
+    check(placed.view->Render());
+    parser.m_gsv.m_nInView = -7;
+    EXPECT_EQ(placed.view->Render(), empty);
+    parser.m_gsv.m_nInView = 0;
+    EXPECT_EQ(placed.view->Render(), empty);
+    EXPECT_EQ(placed.view->GetValueText(), "0 of 0 sats in use");
+}
+
+TEST(SatView, AbsurdValuesStayDefined)
+{
+    CNMEAParser parser;
+    ASSERT_EQ(Feed(parser, "GPGSA,A,3,07,08,09,10,,,,,,,,,2.5,1.3,2.1"), ST_GSA);
+    ASSERT_EQ(Feed(parser, "GPGSV,1,1,04,07,500,-1,999999999,08,45,720,999999999,"
+                           "09,-1000,100000,-5,10,2147483647,-2147483647,2147483647"),
+              ST_GSV);
+    for (int size : {80, 160, 240}) {
+        CPlacedSatView placed(size);
+        placed.view->SetSatellites(parser);
+        const QImage image = placed.view->Render();
+        ASSERT_FALSE(image.isNull());
+        // Azimuth 720 is north again; an SNR beyond the scale is green.
+        const int R = placed.view->Radius();
+        EXPECT_GT(CountIn(image, ExpectedCentre(45, 0, R), satview::DiscRadius(R) - 1, 0x00FF00), 0) << size;
+        placed.view->SetMode(CSatView::ModePRN);
+        EXPECT_FALSE(placed.view->Render().isNull());
+    }
+}
+
+TEST(SatView, ChartHasRingsSpokesAndLabelsWhereTheyFit)
+{
+    for (int size : {80, 240}) {
+        CPlacedSatView placed(size);
+        const int R = placed.view->Radius();
+        const QImage image = placed.view->Render();
+        const QRgb grey = 0x999999;
+        // Spokes every 30 degrees, between the rings.
+        for (int j = 0; j < 12; ++j) {
+            const double a = j * std::numbers::pi / 6;
+            const int s = R / 2; // between the 60 and 30 degree rings, clear of the labels
+            const QPoint p(R + static_cast<int>(std::lround(s * std::sin(a))),
+                           R - static_cast<int>(std::lround(s * std::cos(a))));
+            EXPECT_GT(CountIn(image, p, 1, grey), 0) << "spoke " << j << " in " << size;
+        }
+        // The two elevation rings, met at 45 degrees between two spokes.
+        const int d = R / 3;
+        for (int k = 1; k <= 2; ++k) {
+            const int o = static_cast<int>(std::lround(k * d * std::sqrt(0.5)));
+            EXPECT_GT(CountIn(image, QPoint(R + o, R - o), 1, grey), 0) << "ring " << k << " in " << size;
+        }
+        // "N" at the top, at five sixths of the radius: only in wells large enough.
+        const QPoint north(R, R - (5 * R) / 6);
+        int dark = 0;
+        for (int y = north.y() - 4; y <= north.y() + 4; ++y)
+            for (int x = north.x() - 4; x <= north.x() + 4; ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++dark;
+        if (size == 240)
+            EXPECT_GT(dark, 0);
+        else
+            EXPECT_EQ(dark, 0);
+    }
+}
