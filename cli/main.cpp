@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
+#ifdef TERVION_CLI_WAYPOINTS
+// cli/waypointscommand.cpp
+int WaypointsCommand(const std::vector<std::string_view>& args,
+                     const std::function<int(const std::string&)>& usage);
+#endif
+
 namespace {
 
 const char kUsage[] =
@@ -23,7 +30,13 @@ const char kUsage[] =
     "       tervion-cli utm LAT LON\n"
     "       tervion-cli fromutm ZONE EASTING NORTHING\n"
     "       tervion-cli distance LAT1 LON1 LAT2 LON2 [ALT1 ALT2]\n"
-    "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n";
+    "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n"
+#ifdef TERVION_CLI_WAYPOINTS
+    "       tervion-cli waypoints list FILE.wdb             (NAME LAT LON RADIUS DESCRIPTION, tab-separated)\n"
+    "       tervion-cli waypoints import SOURCE.gpx|SOURCE.loc FILE.wdb\n"
+    "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n"
+#endif
+    ;
 
 int Usage(const std::string& why = {})
 {
@@ -176,6 +189,9 @@ int main(int argc, char** argv)
     if (command == "fromutm") return FromUtmCommand(args);
     if (command == "distance") return DistanceCommand(args);
     if (command == "length") return LengthCommand(args);
+#ifdef TERVION_CLI_WAYPOINTS
+    if (command == "waypoints") return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
+#endif
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

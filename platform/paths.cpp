@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -38,5 +39,12 @@ void SetDataDir(const QString& dir)
 }
 
 QString DataFile(const QString& name) { return DataDir() + QLatin1Char('/') + name; }
+
+QString ResourceFile(const QString& relative)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
+    if (QFileInfo::exists(beside)) return beside;
+    return QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
+}
 
 } // namespace platform

@@ -11,5 +11,8 @@ QString DataDir();
 void SetDataDir(const QString& dir);
 // A file in the data folder.
 QString DataFile(const QString& name);
+// A file shipped with the program (relative such as "waypoints/Worldpoints.wdb"): beside the
+// program when it is there, else in the source tree's resources folder (builds and tests).
+QString ResourceFile(const QString& relative);
 
 } // namespace platform

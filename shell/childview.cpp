@@ -4,6 +4,7 @@
 
 #include "instruments/dashboard.h"
 #include "pages/datalogview.h"
+#include "pages/gpsdata.h"
 #include "shell/gpssheet.h"
 
 namespace {
@@ -20,12 +21,14 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
 {
     setObjectName("childView");
     m_pDataLog = new CDataLogView(nullptr);
-    m_pList = BlankPage("listPage");
+    m_pList = new CGPSData(nullptr);
+    m_pList->setObjectName("listPage");
     m_pMap = BlankPage("mapPage");
     m_pDashboard = new CDashboard(nullptr);
 
     m_pSheet = new CGPSSheet(this);
-    for (QWidget* page : {static_cast<QWidget*>(m_pDashboard), m_pMap, m_pList, static_cast<QWidget*>(m_pDataLog)})
+    for (QWidget* page : {static_cast<QWidget*>(m_pDashboard), m_pMap, static_cast<QWidget*>(m_pList),
+                          static_cast<QWidget*>(m_pDataLog)})
         page->setFixedSize(kPageWidth, kPageHeight);
     m_pSheet->addTab(m_pDashboard, "Dashboard");
     m_pSheet->addTab(m_pMap, "Map");
@@ -42,6 +45,11 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
 QWidget& CChildView::DashboardPage()
 {
     return *m_pDashboard;
+}
+
+QWidget& CChildView::ListPage()
+{
+    return *m_pList;
 }
 
 // The pages go before the sheet's own destruction, each writing what it stores.

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CDashboard;
+class CGPSData;
 class CDataLogView;
 class CGPSSheet;
 
@@ -21,12 +22,13 @@ public:
     QWidget& DashboardPage();
     CDashboard& Dashboard() { return *m_pDashboard; }
     QWidget& MapPage() { return *m_pMap; }
-    QWidget& ListPage() { return *m_pList; }
+    QWidget& ListPage();
+    CGPSData& GPSData() { return *m_pList; }
 
 private:
     // Pages in the order of the sheet's tabs; the pages not built yet are blank.
     CDataLogView* m_pDataLog = nullptr;
-    QWidget* m_pList = nullptr;
+    CGPSData* m_pList = nullptr;
     QWidget* m_pMap = nullptr;
     CDashboard* m_pDashboard = nullptr;
     CGPSSheet* m_pSheet = nullptr;

@@ -11,6 +11,7 @@
 #include "link/clocksync.h"
 #include "link/receivercommand.h"
 #include "pages/datalogview.h"
+#include "pages/gpsdata.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -38,6 +39,7 @@ CMainFrame::CMainFrame()
     : m_serialSettings(this),
       m_logSettings(this),
       m_logFile(m_logSettings.Rates()),
+      m_navigation(m_parser, this, [this] { return m_pChildView ? m_pChildView->Dashboard().Mileage().Mode() : 1; }),
       m_pLink(std::make_unique<CConnection>(m_connection,
                                             [this](std::string_view line) { OnLine(line); })),
       m_pServices(std::make_unique<CFrameServices>([this] { SyncSystemClock(); })),
@@ -57,6 +59,10 @@ CMainFrame::CMainFrame()
     m_intake.SetServices(m_pServices.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
     m_intake.SetInstruments(&m_pChildView->Dashboard());
+    m_intake.SetDataPage(&m_pChildView->GPSData());
+    m_intake.SetNavigation(&m_navigation);
+    // The List page builds its rows once from the still empty GPS state.
+    m_pChildView->GPSData().BuildRows(m_parser);
     m_intake.SetLog(&m_logFile);
     m_logFile.SetFailureHandler([this](const QString& message) {
         platform::MessageBox(this, message, "ERROR", platform::MsgButtons::OK, platform::MsgIcon::Error);
@@ -65,6 +71,8 @@ CMainFrame::CMainFrame()
     connect(m_pLink.get(), &CConnection::Closed, this, &CMainFrame::OnLinkClosed);
 
     ReadSettings();
+    m_pChildView->GPSData().SetCoordFormat(m_nCoordFormat);
+    LoadWaypoints();
     RegisterCommands();
 
     connect(m_pCommandBar, &CCommandBar::CommandTriggered, this, [this](int id) { RunCommand(id); });
@@ -90,6 +98,7 @@ CMainFrame::~CMainFrame()
     // The pages write their own settings as they go, while everything they refer to still lives.
     m_intake.SetMonitor(nullptr);
     m_intake.SetInstruments(nullptr);
+    m_intake.SetDataPage(nullptr);
     delete m_pChildView;
     m_pChildView = nullptr;
 }
@@ -138,6 +147,7 @@ void CMainFrame::RegisterCommands()
                                    [this] { return m_intake.m_bAutoSync; }});
     RegisterLinkCommands();
     RegisterDashboardCommands();
+    RegisterNavCommands();
 }
 
 void CMainFrame::RegisterDashboardCommands()
@@ -157,7 +167,9 @@ void CMainFrame::RegisterDashboardCommands()
     m_commands.Add(cmd::NightOrMap, {[=, this] {
                                          if (shown(m_pChildView->MapPage())) return;
                                          CDashboard& page = dashboard();
-                                         page.SetNightMode(!page.IsNightMode(), true);
+                                         const bool night = !page.IsNightMode();
+                                         page.SetNightMode(night, true);
+                                         m_pChildView->GPSData().SetNightMode(night);
                                      },
                                      [=, this] { return dashboardShown() || shown(m_pChildView->ListPage()); },
                                      {}});
@@ -179,6 +191,7 @@ void CMainFrame::SetUnits(int units)
     page.Speedo().SetMode(units);
     if (units != 3) page.Altimeter().SetMode(units);
     page.Mileage().SetMode(units);
+    m_pChildView->GPSData().SetUnits(units);
 }
 
 void CMainFrame::RegisterLinkCommands()
@@ -285,6 +298,7 @@ void CMainFrame::UpdateCommands()
 void CMainFrame::SetCoordFormat(int format)
 {
     m_nCoordFormat = format;
+    m_pChildView->GPSData().SetCoordFormat(format);
 }
 
 bool CMainFrame::ChooseOpenFile(QString& path, const QString& filter, const QString& pattern)

@@ -14,6 +14,8 @@
 #include "link/logsettingsdlg.h"
 #include "link/nmealog.h"
 #include "link/serialsettingsdlg.h"
+#include "waypoints/navigation.h"
+#include "waypoints/waypoint.h"
 #include "nmea/parser.h"
 #include "shell/commandrouter.h"
 
@@ -64,6 +66,10 @@ public:
     CSerialSettingsDlg& SerialSettings() { return m_serialSettings; }
     CLogSettingsDlg& LogSettings() { return m_logSettings; }
     CNMEALog& LogFile() { return m_logFile; }
+    CWaypointList& Waypoints() { return m_waypoints; }
+    CNavigation& Navigation() { return m_navigation; }
+    // Writes the waypoint list to Waypoints.wdb (safely); says so when it cannot.
+    bool SaveWaypoints();
 
     // Settings of the main key.
     bool m_bAutoConnect = false;
@@ -80,6 +86,11 @@ private:
     void RegisterCommands();
     void RegisterLinkCommands();
     void RegisterDashboardCommands();
+    void RegisterNavCommands();
+    void LoadWaypoints();
+    void ImportWaypoints(bool gpx);
+    void ExportWaypoints();
+    void SelectWaypoint();
     void SetUnits(int units);
     void SetCoordFormat(int format);
     void OnLinkClosed();
@@ -93,6 +104,8 @@ private:
     CSerialSettingsDlg m_serialSettings;
     CLogSettingsDlg m_logSettings;
     CNMEALog m_logFile;
+    CWaypointList m_waypoints;
+    CNavigation m_navigation;
     CConnectionState m_connection;
     std::unique_ptr<CConnection> m_pLink;
     std::unique_ptr<CFrameServices> m_pServices;

@@ -1,0 +1,331 @@
+#include "pages/gpsdata.h"
+
+#include <string>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "base/numtext.h"
+#include "geo/distance.h"
+#include "geo/position.h"
+#include "nmea/parser.h"
+#include "platform/canvas.h"
+#include "platform/registrykey.h"
+
+namespace {
+
+const QString kMainKey = QStringLiteral("Software\\Tervion");
+const QString kDashboardKey = QStringLiteral("Software\\Tervion\\Dashboard");
+
+constexpr int kPictureWidth = 240;
+constexpr int kPictureHeight = 246;
+// Top rows of the four blue title bands of the picture, 16 rows high each.
+constexpr int kBandTops[] = {10, 61, 126, 192};
+constexpr int kBandHeight = 16;
+
+const QColor kFrameGrey(0x80, 0x80, 0x80);
+const QColor kBandBlue(0x00, 0x00, 0xFF);
+const QColor kDotYellow(0xFF, 0xFF, 0x00);
+
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString QualityText(int quality)
+{
+    switch (quality) {
+    case 0: return QStringLiteral("no fix");
+    case 1: return QStringLiteral("GPS fix");
+    case 2: return QStringLiteral("DGPS fix");
+    default: return QStringLiteral("?");
+    }
+}
+
+// Empty for a fix type that has no text: nothing is appended then.
+QString FixTypeText(int fixType)
+{
+    switch (fixType) {
+    case 1: return QStringLiteral("n.a.");
+    case 2: return QStringLiteral("2D");
+    case 3: return QStringLiteral("3D");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+CGPSData::CGPSData(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("gpsDataPage"));
+    setFixedSize(kPageWidth, kPageHeight);
+    // The page paints every pixel itself from one composed image.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    {
+        CRegistryKey key(kMainKey, false);
+        int units = m_nUnitSystem;
+        if (key.Read(QStringLiteral("OperationMode"), units)) m_nUnitSystem = static_cast<UnitSystem>(units);
+    }
+    {
+        CRegistryKey key(kDashboardKey, false);
+        int night = 0;
+        if (key.Read(QStringLiteral("NightMode"), night)) m_bNightMode = night != 0;
+    }
+
+    // The period is part of the behaviour: a coarse timer may fire early.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(kRepaintInterval);
+    connect(&m_timer, &QTimer::timeout, this, &CGPSData::OnRepaintTimer);
+    m_timer.start();
+}
+
+CGPSData::~CGPSData()
+{
+    CRegistryKey key(kMainKey, true);
+    key.Write(QStringLiteral("OperationMode"), static_cast<int>(m_nUnitSystem));
+}
+
+void CGPSData::Update(const CNMEAParser& parser)
+{
+    const QStringList labels = Labels();
+    m_pParser = &parser;
+    RebuildAll();
+    if (Labels() != labels) m_bLabelsDirty = true;
+    m_bDirty = true;
+}
+
+void CGPSData::BuildRows(const CNMEAParser& parser)
+{
+    m_pParser = &parser;
+    RebuildAll();
+}
+
+void CGPSData::RebuildAll()
+{
+    BuildReception();
+    BuildPosition();
+    BuildDilution();
+    BuildHeading();
+}
+
+void CGPSData::SetUnits(int unitSystem)
+{
+    if (unitSystem == m_nUnitSystem) return;
+    m_nUnitSystem = static_cast<UnitSystem>(unitSystem);
+    if (!m_pParser) return;
+    BuildPosition();
+    BuildHeading();
+    update();
+}
+
+void CGPSData::SetCoordFormat(int coordFormat)
+{
+    if (coordFormat == m_nCoordFormat) return;
+    m_nCoordFormat = static_cast<CoordFormat>(coordFormat);
+    if (!m_pParser) return;
+    BuildPosition();
+    update();
+}
+
+void CGPSData::SetNightMode(bool on)
+{
+    m_bNightMode = on;
+    update();
+}
+
+void CGPSData::BuildReception()
+{
+    const CNMEAParser& p = *m_pParser;
+    m_reception.clear();
+    m_reception.push_back({QStringLiteral("Satellites in use:"),
+                           Text(tervion::Format("%d of %d sats", p.m_gga.m_nSatsUsed, p.m_gsv.m_nInView))});
+    QString quality = QualityText(p.m_gga.m_nQuality);
+    const QString fixType = FixTypeText(p.m_gsa.m_nFixType);
+    if (!fixType.isEmpty()) quality += QStringLiteral(" / ") + fixType;
+    m_reception.push_back({QStringLiteral("Quality of fix:"), quality});
+}
+
+void CGPSData::BuildDilution()
+{
+    const CGSASentence& gsa = m_pParser->m_gsa;
+    // Averages exist only once a sample is in the window (the window answers NaN before); a
+    // window of zero dilutions prints 0 as well.
+    const bool averages = gsa.m_hdopWindow.Count() > 0 && gsa.m_hdopWindow.Sum() != 0.0;
+    const double avgP = averages ? gsa.GetAvgPDOP() : 0.0;
+    const double avgH = averages ? gsa.GetAvgHDOP() : 0.0;
+    const double avgV = averages ? gsa.GetAvgVDOP() : 0.0;
+    auto pair = [](double latest, double average) {
+        return Text(tervion::Format("%05.2lf %05.2lf", latest, average));
+    };
+    m_dilution.clear();
+    m_dilution.push_back({QStringLiteral("Position DOP:"), pair(gsa.m_dPDOP, avgP)});
+    m_dilution.push_back({QStringLiteral("Horizontal DOP:"), pair(gsa.m_dHDOP, avgH)});
+    m_dilution.push_back({QStringLiteral("Vertical DOP:"), pair(gsa.m_dVDOP, avgV)});
+}
+
+void CGPSData::BuildPosition()
+{
+    const CGGASentence& gga = m_pParser->m_gga;
+    m_position.clear();
+    if (m_nCoordFormat == CF_UTM) {
+        double northing = 0.0, easting = 0.0;
+        std::string zone;
+        gga.m_position.ToUTM(northing, easting, zone);
+        m_position.push_back({QStringLiteral("Easting Zone:"), Text(tervion::Format("%.2f %s", easting, zone))});
+        m_position.push_back({QStringLiteral("Northing:"), Text(tervion::Format("%.2f", northing))});
+    } else {
+        std::string latitude, longitude;
+        gga.m_position.FormatLatitude(latitude, m_nCoordFormat, true);
+        gga.m_position.FormatLongitude(longitude, m_nCoordFormat, true);
+        m_position.push_back({QStringLiteral("Latitude:"), Text(latitude)});
+        m_position.push_back({QStringLiteral("Longitude:"), Text(longitude)});
+    }
+
+    // Heights of the page are in feet for sailors too: nautical miles say nothing about altitude.
+    std::string altitude;
+    const UnitSystem system = m_nUnitSystem == US_NAUTIC ? US_IMPERIAL : m_nUnitSystem;
+    CDistance(gga.m_dAltitude - gga.m_dGeoidSep).Format(altitude, system);
+    m_position.push_back({gga.m_dGeoidSep != 0.0 ? QStringLiteral("Altitude (corr.):")
+                                                 : QStringLiteral("Altitude (geoid):"),
+                          Text(altitude)});
+}
+
+void CGPSData::BuildHeading()
+{
+    const CRMCSentence& rmc = m_pParser->m_rmc;
+    QString speed;
+    switch (m_nUnitSystem) {
+    case US_METRIC: speed = Text(tervion::Format("%.1lf km/h", rmc.m_dSpeedKmh)); break;
+    case US_IMPERIAL: speed = Text(tervion::Format("%.1lf mph", rmc.m_dSpeedKmh * units::kKmhToMph)); break;
+    // Knots as the receiver sent them, not converted back from km/h.
+    case US_NAUTIC: speed = Text(tervion::Format("%.1lf knots", rmc.m_dSpeedKnots)); break;
+    default: break;
+    }
+    m_heading.clear();
+    m_heading.push_back({QStringLiteral("Speed:"), speed});
+    m_heading.push_back({QStringLiteral("Heading:"), Text(tervion::Format("%.1lf \u00B0", rmc.m_dCourse))});
+}
+
+const CGPSData::CRowList& CGPSData::Rows(Section section) const
+{
+    switch (section) {
+    case Reception: return m_reception;
+    case Dilution: return m_dilution;
+    case Position: return m_position;
+    case Heading:
+    default: return m_heading;
+    }
+}
+
+QStringList CGPSData::Labels() const
+{
+    QStringList labels;
+    for (const CRowList* rows : {&m_reception, &m_dilution, &m_position, &m_heading})
+        for (const CRow& row : *rows) labels << row.label;
+    return labels;
+}
+
+QStringList CGPSData::ValueTexts() const
+{
+    QStringList values;
+    for (const CRowList* rows : {&m_reception, &m_dilution, &m_position, &m_heading})
+        for (const CRow& row : *rows) values << row.value;
+    return values;
+}
+
+QString CGPSData::Value(const QString& label) const
+{
+    for (const CRowList* rows : {&m_reception, &m_dilution, &m_position, &m_heading})
+        for (const CRow& row : *rows)
+            if (row.label == label) return row.value;
+    return QString();
+}
+
+void CGPSData::OnRepaintTimer()
+{
+    if (!m_bDirty) return;
+    if (m_bLabelsDirty)
+        update();
+    else
+        update(kValueColumn);
+    m_bDirty = false;
+    m_bLabelsDirty = false;
+}
+
+// The picture drawn in code, with its top row at dy: a grey frame three pixels wide around a
+// white panel, four blue title bands, each with a yellow dot.
+void CGPSData::DrawBackground(CCanvas& canvas, int dy)
+{
+    canvas.FillRect(Rect(0, dy, kPictureWidth, dy + kPictureHeight), kFrameGrey);
+    canvas.FillRect(Rect(3, dy + 3, kPictureWidth - 3, dy + kPictureHeight - 3), Qt::white);
+    const CPen pen = canvas.SelectPen(CPen{kDotYellow, 1, true});
+    const CBrush brush = canvas.SelectBrush(CBrush{kDotYellow, false});
+    canvas.SetAntialias(true);
+    for (int top : kBandTops) {
+        canvas.FillRect(Rect(2, dy + top, 238, dy + top + kBandHeight), kBandBlue);
+        // Columns 8-15, centred in the band.
+        canvas.Ellipse(8, dy + top + 4, 16, dy + top + 12);
+    }
+    canvas.SetAntialias(false);
+    canvas.SelectPen(pen);
+    canvas.SelectBrush(brush);
+}
+
+QImage CGPSData::Background(qreal dpr)
+{
+    CCanvas canvas(QSize(kPictureWidth, kPictureHeight), dpr);
+    DrawBackground(canvas, 0);
+    return canvas.Image();
+}
+
+void CGPSData::DrawSection(CCanvas& canvas, int x, int y, const QString& title, const CRowList& rows)
+{
+    const QFont titleFont = CCanvas::GaugeFont(10, 700);
+    const QFont rowFont = CCanvas::GaugeFont(10, 400);
+    const int flags = CCanvas::Left | CCanvas::Top;
+
+    canvas.SetBkMode(CCanvas::BkMode::Transparent);
+    const QFont previous = canvas.SelectFont(titleFont);
+    canvas.SetTextColor(Qt::white);
+    canvas.DrawText(title, x, y, 120, y + 28, flags);
+
+    canvas.SelectFont(rowFont);
+    canvas.SetTextColor(Qt::black);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const int top = y + 16 + 14 * i;
+        const int bottom = y + 44 + 14 * i;
+        canvas.DrawText(rows[static_cast<std::size_t>(i)].label, x + 4, top, 120, bottom, flags);
+        canvas.DrawText(rows[static_cast<std::size_t>(i)].value, x + 120, top, 240, bottom, flags);
+    }
+    canvas.SelectFont(previous);
+}
+
+void CGPSData::Compose(CCanvas& canvas) const
+{
+    // Above and below the picture the page stays white (inverted with the rest at night).
+    canvas.Fill(Qt::white);
+    // The picture sits one row lower than its origin.
+    DrawBackground(canvas, 1);
+    DrawSection(canvas, 22, 11, QStringLiteral("Reception"), m_reception);
+    DrawSection(canvas, 22, 62, QStringLiteral("Dilution"), m_dilution);
+    DrawSection(canvas, 22, 127, QStringLiteral("Position"), m_position);
+    DrawSection(canvas, 22, 192, QStringLiteral("Heading"), m_heading);
+}
+
+QImage CGPSData::Render(qreal dpr) const
+{
+    if (dpr <= 0.0) dpr = devicePixelRatioF();
+    CCanvas work(size(), dpr);
+    Compose(work);
+    if (!m_bNightMode) return work.Image();
+    CCanvas night(size(), dpr);
+    night.Fill(Qt::white);
+    night.BlitXor(work);
+    return night.Image();
+}
+
+void CGPSData::paintEvent(QPaintEvent* event)
+{
+    const QImage image = Render(devicePixelRatioF());
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawImage(QPointF(0, 0), image);
+}

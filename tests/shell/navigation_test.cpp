@@ -1,0 +1,132 @@
+// The Nav menu and the List page in the real main window: the shipped capitals, import and
+// export through the file dialogs, a target reached while lines arrive through the intake.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "instruments/compass.h"
+#include "instruments/dashboard.h"
+#include "pages/gpsdata.h"
+#include "platform/paths.h"
+#include "shell/childview.h"
+#include "shell/commands.h"
+#include "shell/gpssheet.h"
+#include "shell/mainframe.h"
+#include "support/nmeatext.h"
+#include "support/seams.h"
+#include "waypoints/waypointdb.h"
+
+namespace {
+
+using nmeatest::Sentence;
+
+QString WriteGpx(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("two.gpx");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+               "<wpt lat=\"48.137154\" lon=\"11.575382\"><name>Marienplatz</name><desc>Munich</desc></wpt>\n"
+               "<wpt lat=\"48.1173\" lon=\"11.5167\"><name>Target</name></wpt>\n"
+               "</gpx>\n");
+    return path;
+}
+
+TEST(Navigation, AFirstStartFindsTheCapitalsWithoutAnError)
+{
+    CMainFrame frame;
+    EXPECT_TRUE(Seams().messages.empty()) << Seams().MessageTexts().join('|').toStdString();
+    EXPECT_GT(frame.Waypoints().size(), 150u);
+    // Nothing is written until the user changes the list.
+    EXPECT_FALSE(QFile::exists(platform::DataFile(kWaypointsFileName)));
+}
+
+TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
+{
+    QTemporaryDir dir;
+    CMainFrame frame;
+    const std::size_t before = frame.Waypoints().size();
+    Seams().fileAnswers.push_back(WriteGpx(dir));
+    EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
+    EXPECT_EQ(Seams().MessageTexts(), QStringList{"2 waypoint(s) successfully imported."});
+    ASSERT_EQ(frame.Waypoints().size(), before + 2);
+    EXPECT_EQ(frame.Waypoints().front().m_strName, "Target"); // the last of the file at the head
+
+    CWaypointList saved;
+    ASSERT_TRUE(ReadWaypointFile(platform::DataFile(kWaypointsFileName), saved, nullptr));
+    EXPECT_EQ(saved.size(), before + 2);
+
+    Seams().messages.clear();
+    Seams().fileAnswers.push_back(dir.filePath("out.gpx"));
+    EXPECT_TRUE(frame.RunCommand(cmd::ExportWaypoints));
+    EXPECT_EQ(Seams().fileDialogs.back().request.title, "choose filename...");
+    EXPECT_TRUE(Seams().fileDialogs.back().save);
+    EXPECT_EQ(Seams().MessageTexts(), QStringList{QString("%1 waypoints successfully exported.").arg(before + 2)});
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.gpx")));
+
+    // An export that cannot be written says so.
+    Seams().messages.clear();
+    Seams().fileAnswers.push_back(dir.filePath("no/such/folder/out.gpx"));
+    frame.RunCommand(cmd::ExportWaypoints);
+    ASSERT_EQ(Seams().messages.size(), 1u);
+    EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+}
+
+TEST(Navigation, AReachedTargetIsAnnouncedOnceAndTheCompassPointsToIt)
+{
+    QTemporaryDir dir;
+    CMainFrame frame;
+    Seams().fileAnswers.push_back(WriteGpx(dir));
+    frame.RunCommand(cmd::ImportGPX);
+    Seams().messages.clear();
+
+    // Choose the head of the list ("Target") in the dialog.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTreeWidget*>("waypointList");
+        list->setCurrentItem(list->topLevelItem(0));
+        dialog->findChild<QPushButton*>("ok")->click();
+    });
+    frame.RunCommand(cmd::SelectWaypoint);
+    ASSERT_NE(frame.Navigation().Target(), nullptr);
+    EXPECT_EQ(frame.Navigation().Target()->m_strName, "Target");
+
+    // Driving towards it from the south, then over it, then away and back.
+    auto fix = [&](const char* lat) {
+        frame.OnLine(Sentence(std::string("GPGGA,123519,") + lat + ",N,01131.002,E,1,08,0.9,545.4,M,46.9,M,,"));
+        frame.OnLine(Sentence(std::string("GPRMC,123519,A,") + lat + ",N,01131.002,E,020.0,000.0,230394,,"));
+    };
+    fix("4806.000");
+    EXPECT_TRUE(Seams().messages.empty());
+    EXPECT_NEAR(frame.View().Dashboard().Compass().Bearing(), 0.0, 1.0);
+    fix("4807.038");
+    fix("4807.038");
+    EXPECT_EQ(Seams().messages.size(), 1u);
+    fix("4806.000");
+    fix("4807.038");
+    EXPECT_EQ(Seams().messages.size(), 2u);
+    EXPECT_TRUE(Seams().messages[0].text.startsWith("Target\n")) << Seams().messages[0].text.toStdString();
+}
+
+TEST(Navigation, TheListPageFollowsTheCoordinatesAndUnitsMenus)
+{
+    CMainFrame frame;
+    frame.RunCommand(cmd::CoordUTM);
+    EXPECT_EQ(frame.View().GPSData().CoordinateFormat(), 4);
+    frame.RunCommand(cmd::UnitsNautic);
+    EXPECT_EQ(frame.View().GPSData().Units(), 3);
+    frame.View().Sheet().setCurrentWidget(&frame.View().ListPage());
+    EXPECT_TRUE(frame.RunCommand(cmd::NightOrMap));
+    EXPECT_TRUE(frame.View().GPSData().IsNightMode());
+    EXPECT_TRUE(frame.View().Dashboard().IsNightMode());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// Waypoint exchange with other programs: GPX files (read and written, GPX 1.0 on output) and LOC
+// files (read only; the geocaching sites' "loc" list of "waypoint" elements).
+//
+// Reading is all or nothing: a file that is not well-formed XML, declares entities, nests too
+// deeply or has the wrong root element adds nothing to the list. External entities are never
+// resolved, and internal ones are never expanded (a document that declares any is refused).
+#pragma once
+
+#include <QString>
+
+#include "waypoints/waypoint.h"
+
+enum class WaypointFileType { GPX, LOC };
+
+struct CImportResult {
+    int count = 0; // waypoints added at the head of the list
+    // What the user must be told in a box with caption "ERROR" and the error icon before the count
+    // message, such as "failed to load file!" with the reason and line; empty when all went well.
+    QString error;
+
+    // "%d waypoint(s) successfully imported." with the count: shown after every import, after a
+    // failure too (with 0).
+    QString CountMessage() const;
+};
+
+struct CExportResult {
+    bool ok = false;
+    int count = 0; // waypoints written: the whole list, or 0 when the file could not be written
+    // Why the file could not be written (for a box with caption "ERROR"); empty when ok.
+    QString error;
+
+    // "%d waypoints successfully exported." with the count: shown only when ok, so that a failed
+    // export is never reported as a success.
+    QString CountMessage() const;
+};
+
+// Reads the waypoints of a GPX file ("/gpx/wpt": "name", "desc", attributes "lat" and "lon") or a
+// LOC file ("/loc/waypoint": "name", "type" as the description, "coord" with "lat" and "lon") and
+// adds each at the head of the list in file order, so that the file's last waypoint ends up first.
+// Radius 1.0, altitude 0. The root may be in the GPX 1.0 or 1.1 namespace or in none.
+CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list);
+
+// The product address that the exported "creator" names when the settings hold none.
+inline constexpr char kExportWebAddress[] = "https://tervion.org/";
+
+// Writes the list, head first, as a GPX 1.0 document in UTF-8, through a temporary file that
+// replaces the target only when everything was written. Radius and altitude are not written.
+CExportResult ExportWaypoints(const CWaypointList& list, const QString& path,
+                              const QString& webAddress = QString::fromLatin1(kExportWebAddress));

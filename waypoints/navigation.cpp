@@ -1,0 +1,124 @@
+#include "waypoints/navigation.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "geo/position.h"
+#include "geo/units.h"
+#include "nmea/parser.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kSecondsToDegrees = 0.0002777777777777778;
+
+bool IsNumber(const CPosition& p)
+{
+    return std::isfinite(p.m_dLatitude) && std::isfinite(p.m_dLongitude) && std::isfinite(p.m_dAltitude);
+}
+
+} // namespace
+
+double LongitudeDifference(double targetLongitude, double positionLongitude)
+{
+    double d = targetLongitude - positionLongitude;
+    // Within half a turn the plain difference stands exactly as computed.
+    if (std::fabs(d) > 180.0) d = std::remainder(d, 360.0);
+    return d;
+}
+
+bool FlatBearing(const CPosition& position, const CPosition& target, double& bearing)
+{
+    const double dlon = LongitudeDifference(target.m_dLongitude, position.m_dLongitude);
+    const double dlat = target.m_dLatitude - position.m_dLatitude;
+    if (!std::isfinite(dlon) || !std::isfinite(dlat)) return false;
+    if (dlon == 0.0) {
+        if (dlat == 0.0) return false;
+        // On the same meridian the arc tangent would see an infinite slope of either sign.
+        bearing = dlat > 0.0 ? 0.0 : 180.0;
+        return true;
+    }
+    const double a = std::atan(dlat / dlon) * kRadToDeg;
+    double b = dlon > 0.0 ? 90.0 - a : 270.0 - a;
+    // A slope so steep that the arc tangent rounds to a right angle lands on 360 exactly.
+    if (b >= 360.0) b -= 360.0;
+    bearing = b;
+    return true;
+}
+
+bool CArrivalRule::Inside(const CPosition& position, const CPosition& target, double radiusSeconds)
+{
+    const double r = radiusSeconds * kSecondsToDegrees;
+    if (!(r > 0.0)) return false;
+    const double dlon = LongitudeDifference(target.m_dLongitude, position.m_dLongitude);
+    const double dlat = target.m_dLatitude - position.m_dLatitude;
+    return std::sqrt(dlon * dlon + dlat * dlat) <= r;
+}
+
+bool CArrivalRule::Update(const CPosition& position, const CPosition& target, double radiusSeconds)
+{
+    if (!Inside(position, target, radiusSeconds)) {
+        m_bReached = false;
+        return false;
+    }
+    if (m_bReached) return false;
+    m_bReached = true;
+    return true;
+}
+
+CNavigation::CNavigation(const CNMEAParser& parser, QWidget* messageParent, std::function<int()> unitSystem)
+    : m_parser(parser), m_pMessageParent(messageParent), m_unitSystem(std::move(unitSystem))
+{
+}
+
+void CNavigation::SetTarget(const CWaypoint* target)
+{
+    // The last bearing belonged to the old target; the new one has none yet.
+    if (target != m_pTarget) m_dLastBearing = 0.0;
+    m_pTarget = target;
+}
+
+bool CNavigation::HasTarget() const
+{
+    return m_pTarget && IsNumber(m_pTarget->m_position);
+}
+
+void CNavigation::CheckArrival()
+{
+    if (!m_pTarget) return;
+    if (!m_arrival.Update(m_parser.m_gga.m_position, m_pTarget->m_position, m_pTarget->m_dRadius)) return;
+    // The text is taken before the box opens: nothing may read the waypoint while it is shown.
+    const QString text = ArrivalText(*m_pTarget);
+    platform::MessageBox(m_pMessageParent, text, QStringLiteral("Waypoint reached"), platform::MsgButtons::OK,
+                         platform::MsgIcon::Information);
+}
+
+double CNavigation::BearingToTarget() const
+{
+    if (!HasTarget()) return -1.0;
+    double bearing = 0.0;
+    if (FlatBearing(m_parser.m_rmc.m_position, m_pTarget->m_position, bearing)) m_dLastBearing = bearing;
+    return m_dLastBearing;
+}
+
+double CNavigation::DistanceToTarget() const
+{
+    if (!HasTarget()) return -1.0;
+    const double metres = m_parser.m_rmc.m_position.DistanceTo(m_pTarget->m_position);
+    switch (m_unitSystem ? m_unitSystem() : 0) {
+    case US_METRIC: return metres * units::kMetresToKm;
+    case US_IMPERIAL: return metres * units::kMetresToMiles;
+    case US_NAUTIC: return metres * units::kMetresToNauticalMiles;
+    default: return metres;
+    }
+}
+
+QString CNavigation::ArrivalText(const CWaypoint& target)
+{
+    std::string position;
+    target.m_position.Format(position, "\n", CF_DD_DDDDDD);
+    return target.m_strName + QLatin1Char('\n') + QString::fromStdString(position) + QLatin1Char('\n') +
+           target.m_strDescription;
+}
