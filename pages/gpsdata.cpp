@@ -62,7 +62,9 @@ CGPSData::CGPSData(QWidget* parent) : QWidget(parent)
     {
         CRegistryKey key(kMainKey, false);
         int units = m_nUnitSystem;
-        if (key.Read(QStringLiteral("OperationMode"), units)) m_nUnitSystem = static_cast<UnitSystem>(units);
+        // A unit system the page does not know (damaged settings) would leave the speed blank.
+        if (key.Read(QStringLiteral("OperationMode"), units) && units >= US_METRIC && units <= US_NAUTIC)
+            m_nUnitSystem = static_cast<UnitSystem>(units);
     }
     {
         CRegistryKey key(kDashboardKey, false);

@@ -1,12 +1,16 @@
 #include "platform/registrykey.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+
+#include <unistd.h>
 
 #include <cstring>
 
@@ -30,6 +34,43 @@ bool GroupOf(const QString& path, QString& group)
     return true;
 }
 
+// Whether text is the whole of a store file as QSettings writes it: a line for each key beside
+// the section lines in brackets, and every line ended. Another program may have added keys in
+// the meantime; a cut file has fewer lines, or a last one without its end.
+bool IsWholeStore(const QByteArray& text, qsizetype keys)
+{
+    if (!text.isEmpty() && !text.endsWith('\n')) return false;
+    qsizetype lines = 0;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty() && !line.startsWith('[')) ++lines;
+    return lines >= keys;
+}
+
+// QSettings writes through a temporary file renamed over the old one, but Qt 6.4 renames it even
+// when the last write into it fell short (a full disk, a file size limit) and reports success
+// over a cut file. So the old file is kept under a second name while it writes, as a hard link
+// that needs no room on a full disk, and put back when the new one is not whole.
+void SyncStore(QSettings& settings)
+{
+    const QString path = QFileInfo(settings.fileName()).canonicalFilePath(); // empty: no file yet
+    QByteArray kept;
+    if (!path.isEmpty()) {
+        kept = QFile::encodeName(path + QStringLiteral(".kept-%1").arg(::getpid()));
+        ::unlink(kept.constData()); // left behind by a crash
+        if (::link(QFile::encodeName(path).constData(), kept.constData()) != 0) kept.clear();
+    }
+    settings.sync();
+    if (kept.isEmpty()) return;
+
+    while (!settings.group().isEmpty()) settings.endGroup();
+    QFile file(path);
+    const bool whole = file.open(QIODevice::ReadOnly) && IsWholeStore(file.readAll(), settings.allKeys().size());
+    file.close();
+    if (!whole) ::rename(kept.constData(), QFile::encodeName(path).constData());
+    // Also when the rename did nothing: both names were still the same file.
+    ::unlink(kept.constData());
+}
+
 } // namespace
 
 CRegistryKey::CRegistryKey(const QString& path, bool create)
@@ -47,9 +88,9 @@ CRegistryKey::CRegistryKey(const QString& path, bool create)
 
 CRegistryKey::~CRegistryKey()
 {
-    // QSettings writes through a temporary file renamed over the old one, so a crash never
-    // leaves half a settings file.
-    if (m_settings) m_settings->sync();
+    // Through a temporary file renamed over the old one, so a crash or a full disk never leaves
+    // half a settings file.
+    if (m_settings) SyncStore(*m_settings);
 }
 
 bool CRegistryKey::ReadBinary(const QString& name, void* buffer, qsizetype& size)

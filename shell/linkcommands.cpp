@@ -65,6 +65,8 @@ bool CMainFrame::OpenPort()
 
 bool CMainFrame::StartReplay(const QString& file)
 {
+    // A replay the user chose ends the demo: its end must not bring the demo trip back.
+    m_strDemoFile.clear();
     QString error;
     bool ok = m_pLink->StartReplay(file, &error);
     UpdateCommands();
@@ -76,8 +78,7 @@ bool CMainFrame::StartReplay(const QString& file)
 
 void CMainFrame::StartDemo(const QString& file)
 {
-    m_strDemoFile = file;
-    StartReplay(file);
+    if (StartReplay(file)) m_strDemoFile = file;
 }
 
 void CMainFrame::OnLinkClosed()

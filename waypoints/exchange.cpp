@@ -225,9 +225,12 @@ CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypo
 CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, const QString& webAddress)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return ExportFailed(path, file.errorString());
+    // Unbuffered, and the document handed over in one write: through the file's own buffer a
+    // short write at commit (a full disk) goes unseen, and the cut file replaces the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return ExportFailed(path, file.errorString());
 
-    QXmlStreamWriter writer(&file);
+    QByteArray document;
+    QXmlStreamWriter writer(&document);
     // The declaration must be the very first bytes: indentation only after it.
     writer.writeProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
     writer.setAutoFormatting(true);
@@ -250,8 +253,8 @@ CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, co
     writer.writeEndElement();
     writer.writeEndDocument();
 
-    if (writer.hasError()) {
-        QString why = file.errorString();
+    if (writer.hasError() || file.write(document) != document.size()) {
+        const QString why = file.errorString();
         file.cancelWriting();
         return ExportFailed(path, why);
     }

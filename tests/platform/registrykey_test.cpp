@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -280,6 +283,77 @@ TEST(RegistryKey, StoreFilePlaces)
     EXPECT_EQ(CRegistryKey::StoreFile(),
               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tervion/Tervion.ini");
     EXPECT_FALSE(CRegistryKey::StoreFile().startsWith(QDir::homePath() + "/.config"));
+}
+
+TEST(RegistryKey, AFullDiskLeavesTheOldFileWhole)
+{
+    {
+        CRegistryKey key(kDashboard, true);
+        for (int i = 0; i < 100; ++i) ASSERT_TRUE(key.Write(QStringLiteral("Value%1").arg(i), 1.5 * i));
+    }
+    const QString store = CRegistryKey::StoreFile();
+    const QString before = FileText(store);
+    ASSERT_GT(before.size(), 2048);
+
+    // Writes past 1 KiB fail with EFBIG, as on a full disk. The whole file fits the settings'
+    // write buffer, so it would only fail when the file is committed.
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct rlimit small = limit;
+    small.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        CRegistryKey key(kMain, true);
+        key.WriteString("WebAddress", "http://tervion.example/");
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(FileText(store).toStdString(), before.toStdString());
+    EXPECT_EQ(QFileInfo(store).dir().entryList(QDir::Files), QStringList{"Tervion.ini"});
+    ReopenFromDisk();
+    CRegistryKey key(kDashboard, false);
+    double last = 0;
+    EXPECT_TRUE(key.Read("Value99", last));
+    EXPECT_EQ(last, 1.5 * 99);
+}
+
+TEST(RegistryKey, AFileWithGarbageKeepsWhatReadsAndTakesNewWrites)
+{
+    const QByteArray files[] = {
+        // One line that is no setting (a hand edit): the rest is still the user's.
+        QByteArray("[General]\nAutoConnect=@ByteArray(\\x1\\0\\0\\0)\nthis is no setting\n"),
+        // Nothing but noise.
+        QByteArray("\x01\xff\xfe\0[[=\n\x7f", 9),
+    };
+    for (const QByteArray& content : files) {
+        SCOPED_TRACE(content.toStdString());
+        const QString store = CRegistryKey::StoreFile();
+        QFile::remove(store);
+        QFile file(store);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const bool hasAutoConnect = content.contains("AutoConnect");
+        {
+            CRegistryKey key(kMain, true);
+            ASSERT_TRUE(key.IsOpen());
+            int autoConnect = 0;
+            EXPECT_EQ(key.Read("AutoConnect", autoConnect), hasAutoConnect);
+            EXPECT_EQ(autoConnect, hasAutoConnect ? 1 : 0);
+            EXPECT_TRUE(key.Write("Projection", 3));
+        }
+        ReopenFromDisk();
+        CRegistryKey key(kMain, false);
+        int projection = 0;
+        EXPECT_TRUE(key.Read("Projection", projection));
+        EXPECT_EQ(projection, 3);
+        int autoConnect = 0;
+        EXPECT_EQ(key.Read("AutoConnect", autoConnect), hasAutoConnect);
+        CRegistryKey::SetStoreFile(store);
+    }
 }
 
 } // namespace

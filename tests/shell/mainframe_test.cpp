@@ -14,6 +14,7 @@
 
 #include "base/numtext.h"
 #include "pages/datalogview.h"
+#include "pages/gpsdata.h"
 #include "platform/registrykey.h"
 #include "shell/childview.h"
 #include "shell/commandbar.h"
@@ -106,6 +107,7 @@ TEST(MainFrame, StoredValuesOutOfRangeFallBackToTheDefaults)
         CRegistryKey key("Software\\Tervion", true);
         key.Write("Projection", 9);
         key.Write("PlaySound", 0);
+        key.Write("OperationMode", 7);
         // A value of the wrong size is not read at all.
         key.WriteBinary("AutoSync", "\x01\x00\x00\x00\x00\x00\x00\x00", 8);
     }
@@ -113,6 +115,7 @@ TEST(MainFrame, StoredValuesOutOfRangeFallBackToTheDefaults)
     EXPECT_EQ(frame.m_nCoordFormat, 1);
     EXPECT_FALSE(frame.Intake().m_bPlaySound);
     EXPECT_FALSE(frame.Intake().m_bAutoSync);
+    EXPECT_EQ(frame.View().GPSData().Units(), 1);
 }
 
 // Every menu holds its items in order; what later versions bring is there, greyed.

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +79,32 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     frame.RunCommand(cmd::ExportWaypoints);
     ASSERT_EQ(Seams().messages.size(), 1u);
     EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+}
+
+TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
+{
+    QTemporaryDir dir;
+    CMainFrame frame;
+    ASSERT_FALSE(frame.Waypoints().empty());
+    const CWaypoint* target = &frame.Waypoints().front();
+    const QString targetName = target->m_strName;
+    frame.Navigation().SetTarget(target);
+    const std::size_t before = frame.Waypoints().size();
+
+    // A folder where the database should be: the save cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(platform::DataFile(kWaypointsFileName)));
+    Seams().fileAnswers.push_back(WriteGpx(dir));
+    EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
+    EXPECT_EQ(Seams().MessageTexts(),
+              (QStringList{"Unable to open\nWaypoint-Database.", "2 waypoint(s) successfully imported."}));
+    ASSERT_FALSE(Seams().messages.empty());
+    EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+    EXPECT_EQ(frame.Waypoints().size(), before + 2);
+    EXPECT_EQ(frame.Waypoints().front().m_strName, "Target");
+    // The target is the same element, still in the list.
+    EXPECT_EQ(frame.Navigation().Target(), target);
+    EXPECT_EQ(frame.Navigation().Target()->m_strName, targetName);
+    EXPECT_TRUE(QFileInfo(platform::DataFile(kWaypointsFileName)).isDir());
 }
 
 TEST(Navigation, AReachedTargetIsAnnouncedOnceAndTheCompassPointsToIt)

@@ -1,8 +1,13 @@
 // GPX import and export, checked against the GPX 1.0 schema (xmllint) and gpsbabel.
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "support/testdata.h"
 #include "exchangefiles.h"
@@ -77,6 +82,32 @@ TEST_F(Gpx, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile)
     EXPECT_EQ(ReadAll(existing), "old contents");
     EXPECT_TRUE(ExportWaypoints(list, existing).ok);
     EXPECT_NE(ReadAll(existing), "old contents");
+}
+
+TEST_F(Gpx, ExportOnAFullDiskSaysSoAndLeavesTheOldFile)
+{
+    // Writes past 1 KiB fail with EFBIG, as on a full disk. A small document is written only when
+    // the file is committed; a large one fails while it is written.
+    for (int copies : {2, 100}) {
+        SCOPED_TRACE(copies);
+        CWaypointList list;
+        for (int i = 0; i < copies; ++i) list.splice(list.end(), Awkward());
+        const QString existing = Write("old.gpx", "old contents");
+        struct rlimit limit {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct rlimit small = limit;
+        small.rlim_cur = 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const CExportResult result = ExportWaypoints(list, existing);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.count, 0);
+        EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + existing + ": ")) << result.error.toStdString();
+        EXPECT_EQ(ReadAll(existing), "old contents");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"old.gpx"});
+    }
 }
 
 TEST_F(Gpx, ExportedFileImportsWithTheSameWaypoints)
