@@ -114,6 +114,14 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
     const bool opened = port.open(QIODevice::ReadWrite);
+    if (opened) {
+        // Configured and purged before the opener returns: whatever the receiver sends after
+        // "Plain Connect" has returned is kept. Failures are not fatal: a pty has no modem lines.
+        port.setDataTerminalReady(true);
+        port.setRequestToSend(false);
+        port.clear(QSerialPort::AllDirections);
+        port.clearError();
+    }
     {
         std::lock_guard lock(m_control->mutex);
         if (opened) {
@@ -128,12 +136,6 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
     }
     m_control->wake.notify_all();
     if (!opened) return;
-
-    // Failures of these are not fatal: a pty, for one, has no modem lines.
-    port.setDataTerminalReady(true);
-    port.setRequestToSend(false);
-    port.clear(QSerialPort::AllDirections);
-    port.clearError();
 
     CLineSplitter splitter;
     auto silentSince = Clock::now();
