@@ -34,6 +34,7 @@
 #include "platform/registrykey.h"
 #include "shell/childview.h"
 #include "shell/mainframe.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -382,25 +383,6 @@ void BM_MonitorTrim(benchmark::State& state)
 }
 BENCHMARK(BM_MonitorTrim);
 
-// Makes the desktop's default places resolve inside root before Qt reads them, and leads the
-// session bus and the sound server nowhere: the keep-awake request and the fix sounds of the main
-// window must not reach the user's session.
-bool PointDesktopAt(const QString& root)
-{
-    const QString config = root + QStringLiteral("/config");
-    const QString documents = root + QStringLiteral("/Documents");
-    if (!QDir().mkpath(config) || !QDir().mkpath(documents)) return false;
-    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
-    if (!dirs.open(QIODevice::WriteOnly)) return false;
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-    dirs.close();
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.toUtf8() + "/no-session-bus");
-    qputenv("PULSE_SERVER", "unix:" + root.toUtf8() + "/no-sound-server");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", root.toUtf8());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -409,7 +391,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "qt.multimedia*=false");
 
     QTemporaryDir root;
-    if (!root.isValid() || !PointDesktopAt(root.path())) {
+    if (!root.isValid() || !testisolation::PointDesktopAt(root.path())) {
         std::fprintf(stderr, "cannot make a temporary folder for the benchmarks\n");
         return 1;
     }

@@ -48,7 +48,6 @@ CMainFrame::CMainFrame()
     setObjectName("mainFrame");
     setWindowTitle("Tervion");
     setWindowIcon(QIcon(":/icons/tervion.svg"));
-    m_strWaypointPath = platform::DataFile("Waypoints.wdb");
 
     m_pCommandBar = new CCommandBar(this);
     addToolBar(Qt::BottomToolBarArea, m_pCommandBar);

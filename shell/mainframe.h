@@ -97,7 +97,6 @@ private:
     void ShowAbout();
     void ShowHelp();
 
-    QString m_strWaypointPath;
     CCommandBar* m_pCommandBar = nullptr;
     CChildView* m_pChildView = nullptr;
     CNMEAParser m_parser;

@@ -8,15 +8,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "platform/registrykey.h"
+#include "support/filesizelimit.h"
 #include "support/seams.h"
 
 namespace {
@@ -297,18 +295,12 @@ TEST(RegistryKey, AFullDiskLeavesTheOldFileWhole)
 
     // Writes past 1 KiB fail with EFBIG, as on a full disk. The whole file fits the settings'
     // write buffer, so it would only fail when the file is committed.
-    struct rlimit limit {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    struct rlimit small = limit;
-    small.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     {
+        CFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Ok());
         CRegistryKey key(kMain, true);
         key.WriteString("WebAddress", "http://tervion.example/");
     }
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(FileText(store).toStdString(), before.toStdString());
     EXPECT_EQ(QFileInfo(store).dir().entryList(QDir::Files), QStringList{"Tervion.ini"});

@@ -16,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "platform/registrykey.h"
+#include "support/isolation.h"
 #include "support/seams.h"
 
 namespace {
@@ -39,25 +40,6 @@ private:
     int m_count = 0;
 };
 
-// Makes the default places resolve inside root before Qt reads them.
-bool PointDesktopAt(const QString& root)
-{
-    const QString config = root + QStringLiteral("/config");
-    const QString documents = root + QStringLiteral("/Documents");
-    if (!QDir().mkpath(config) || !QDir().mkpath(documents)) return false;
-    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
-    if (!dirs.open(QIODevice::WriteOnly)) return false;
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-    dirs.close();
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    // Nobody listens there: the tests never reach the user's session (its screen saver above all).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.toUtf8() + "/no-session-bus");
-    // Nor the user's speakers: with no sound server there is no sound device.
-    qputenv("PULSE_SERVER", "unix:" + root.toUtf8() + "/no-sound-server");
-    // Qt wants a private runtime folder; the temporary folder is one (mode 0700).
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", root.toUtf8());
-    return true;
-}
 
 QtMessageHandler g_previousHandler = nullptr;
 
@@ -85,7 +67,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make a temporary folder for the tests\n");
         return 1;
     }
-    if (!PointDesktopAt(root.path())) {
+    if (!testisolation::PointDesktopAt(root.path())) {
         std::fprintf(stderr, "cannot prepare %s\n", qPrintable(root.path()));
         return 1;
     }

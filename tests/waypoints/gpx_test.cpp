@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
+#include "support/filesizelimit.h"
 #include "support/testdata.h"
 #include "exchangefiles.h"
 
@@ -93,15 +90,12 @@ TEST_F(Gpx, ExportOnAFullDiskSaysSoAndLeavesTheOldFile)
         CWaypointList list;
         for (int i = 0; i < copies; ++i) list.splice(list.end(), Awkward());
         const QString existing = Write("old.gpx", "old contents");
-        struct rlimit limit {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-        struct rlimit small = limit;
-        small.rlim_cur = 1024;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const CExportResult result = ExportWaypoints(list, existing);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, oldHandler);
+        CExportResult result;
+        {
+            CFileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.Ok());
+            result = ExportWaypoints(list, existing);
+        }
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.count, 0);
         EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + existing + ": ")) << result.error.toStdString();

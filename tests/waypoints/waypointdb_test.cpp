@@ -5,15 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "platform/paths.h"
+#include "support/filesizelimit.h"
 #include "waypoints/waypointdb.h"
 
 namespace {
@@ -416,16 +414,13 @@ TEST_F(SaveFailure, DiskFull)
         SCOPED_TRACE(waypoints);
         CWaypointList list;
         for (int i = 0; i < waypoints; ++i) list.push_back(Point("waypoint", i, i, 1, ""));
-        struct rlimit before {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        struct rlimit small = before;
-        small.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString error;
-        const bool saved = SaveWaypoints(list, m_user, &error);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
+        bool saved = false;
+        {
+            CFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Ok());
+            saved = SaveWaypoints(list, m_user, &error);
+        }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to save\nWaypoint-Database.\n"))) << error.toStdString();
         ExpectOldDatabaseWhole();
