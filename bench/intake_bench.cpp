@@ -33,6 +33,7 @@
 #include "platform/paths.h"
 #include "platform/registrykey.h"
 #include "shell/childview.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/isolation.h"
 

@@ -11,16 +11,12 @@
 
 #include "base/numtext.h"
 #include "cli/statejson.h"
+#include "cli/waypointscommand.h"
 #include "geo/distance.h"
 #include "geo/position.h"
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
-#ifdef TERVION_CLI_WAYPOINTS
-// cli/waypointscommand.cpp
-int WaypointsCommand(const std::vector<std::string_view>& args,
-                     const std::function<int(const std::string&)>& usage);
-#endif
 
 namespace {
 
@@ -31,11 +27,9 @@ const char kUsage[] =
     "       tervion-cli fromutm ZONE EASTING NORTHING\n"
     "       tervion-cli distance LAT1 LON1 LAT2 LON2 [ALT1 ALT2]\n"
     "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n"
-#ifdef TERVION_CLI_WAYPOINTS
     "       tervion-cli waypoints list FILE.wdb             (NAME LAT LON RADIUS DESCRIPTION, tab-separated)\n"
     "       tervion-cli waypoints import SOURCE.gpx|SOURCE.loc FILE.wdb\n"
     "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n"
-#endif
     ;
 
 int Usage(const std::string& why = {})
@@ -189,9 +183,7 @@ int main(int argc, char** argv)
     if (command == "fromutm") return FromUtmCommand(args);
     if (command == "distance") return DistanceCommand(args);
     if (command == "length") return LengthCommand(args);
-#ifdef TERVION_CLI_WAYPOINTS
     if (command == "waypoints") return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
-#endif
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

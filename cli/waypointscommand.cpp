@@ -15,6 +15,8 @@
 //
 // Exit 0 on success, 1 when a file cannot be read or written (nothing is written then), 2 for
 // wrong arguments.
+#include "cli/waypointscommand.h"
+
 #include <QFileInfo>
 #include <QString>
 

@@ -19,4 +19,16 @@ inline constexpr double kMetresToKm = 0.001;
 inline constexpr double kMetresToMiles = 0.0006213881811967936;         // 1 / 1609.3
 inline constexpr double kMetresToNauticalMiles = 0.0005399568034557236; // 1 / 1852
 inline constexpr double kMetresToFeet = 3.28084;
+
+// A distance in the long unit of a system: km, statute miles or nautical miles; a value outside
+// 1..3 leaves metres.
+inline constexpr double LongLength(double metres, UnitSystem system)
+{
+    switch (system) {
+    case US_METRIC: return metres * kMetresToKm;
+    case US_IMPERIAL: return metres * kMetresToMiles;
+    case US_NAUTIC: return metres * kMetresToNauticalMiles;
+    }
+    return metres;
+}
 } // namespace units

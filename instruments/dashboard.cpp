@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "geo/units.h"
 #include "instruments/pagepicture.h"
 #include "platform/registrykey.h"
 
@@ -289,8 +290,10 @@ void CDashboard::SetSpeed(double kmh)
     m_speedo.SetValue(kmh);
 }
 
-void CDashboard::SetHeading(double course, double bearing, double distance)
+void CDashboard::SetHeading(double course, double bearing, double metres)
 {
+    // The compass shows the distance in the mileage counter's long unit.
+    const double distance = metres < 0.0 ? metres : units::LongLength(metres, static_cast<UnitSystem>(m_mileage.Mode()));
     m_compass.SetHeading(course, bearing, distance);
 }
 

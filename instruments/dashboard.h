@@ -60,7 +60,7 @@ public:
     void SetAltitude(double metres) override;
     void SetTimeOfDay(double utcSecondsOfDay) override;
     void SetSpeed(double kmh) override;
-    void SetHeading(double course, double bearing, double distance) override;
+    void SetHeading(double course, double bearing, double metres) override;
     void SetSatellites(const CNMEAParser& parser) override;
     void AddFix(const CRMCSentence& rmc, bool replaying) override;
 

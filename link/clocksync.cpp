@@ -1,7 +1,6 @@
 #include "link/clocksync.h"
 
 #include "nmea/rmcsentence.h"
-#include "platform/messagebox.h"
 
 namespace {
 
@@ -37,20 +36,6 @@ CClockSyncResult SyncSystemClock(const CDateTime& time, platform::ISystemClock& 
 CClockSyncResult SyncSystemClock(const CRMCSentence& rmc, platform::ISystemClock& clock)
 {
     return SyncSystemClock(rmc.m_time, clock);
-}
-
-void ShowClockSyncResult(QWidget* parent, const CClockSyncResult& result)
-{
-    if (result.m_bSet) return;
-    platform::MessageBox(parent, result.m_strMessage, result.m_strCaption, platform::MsgButtons::OK,
-                         platform::MsgIcon::Error);
-}
-
-bool SyncSystemClockAndReport(QWidget* parent, const CRMCSentence& rmc)
-{
-    const CClockSyncResult result = SyncSystemClock(rmc, platform::SystemClock());
-    ShowClockSyncResult(parent, result);
-    return result.m_bSet;
 }
 
 bool CanSyncSystemClock(const CConnectionState& connection, int ggaQuality)

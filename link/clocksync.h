@@ -11,7 +11,6 @@
 #include "platform/systemclock.h"
 
 class CRMCSentence;
-class QWidget;
 
 struct CClockSyncResult {
     bool m_bSet = false;           // the clock now shows m_nUnixSeconds
@@ -21,7 +20,7 @@ struct CClockSyncResult {
     QString m_strMessage;
     QString m_strCaption;
     // Why it failed, for whoever wants more than the message: the system's reason, or that no
-    // RMC with a valid date and time has been received yet. Never shown by ShowClockSyncResult.
+    // RMC with a valid date and time has been received yet. Never shown to the user.
     QString m_strReason;
 };
 
@@ -31,13 +30,6 @@ struct CClockSyncResult {
 CClockSyncResult SyncSystemClock(const CDateTime& time, platform::ISystemClock& clock);
 // The same from m_rmc.m_time.
 CClockSyncResult SyncSystemClock(const CRMCSentence& rmc, platform::ISystemClock& clock);
-
-// Shows the failure of result, if any, as a modal box over parent; nothing on success.
-void ShowClockSyncResult(QWidget* parent, const CClockSyncResult& result);
-
-// What the main window's SyncSystemClock does, for the command and for the fix-gained step:
-// sets platform::SystemClock() from rmc and shows a failure. Returns whether the clock was set.
-bool SyncSystemClockAndReport(QWidget* parent, const CRMCSentence& rmc);
 
 // "Sync SysClock" is enabled only while a serial port is open (not a replay) and the latest GGA
 // quality is not 0.

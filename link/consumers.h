@@ -15,8 +15,9 @@ public:
     virtual void SetAltitude(double metres) = 0;             // altimeter
     virtual void SetTimeOfDay(double utcSecondsOfDay) = 0;   // clock
     virtual void SetSpeed(double kmh) = 0;                   // speedometer
-    // Compass: course over ground, bearing and distance to the target (-1, -1 without one).
-    virtual void SetHeading(double course, double bearing, double distance) = 0;
+    // Compass: course over ground, bearing and distance in metres to the target (-1, -1 without
+    // one).
+    virtual void SetHeading(double course, double bearing, double metres) = 0;
     virtual void SetSatellites(const CNMEAParser& parser) = 0; // satellite view
     virtual void AddFix(const CRMCSentence& rmc, bool replaying) = 0; // mileage counter
 };
@@ -58,7 +59,7 @@ public:
     virtual bool HasTarget() const = 0;
     virtual void CheckArrival() = 0;
     virtual double BearingToTarget() const = 0;  // degrees
-    virtual double DistanceToTarget() const = 0; // in the mileage counter's unit system
+    virtual double DistanceToTarget() const = 0; // metres
 };
 
 // The NMEA log: whether it is open, the rate decision per line, the write.

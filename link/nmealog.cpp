@@ -3,33 +3,14 @@
 #include <sys/stat.h>
 
 #include "link/logrates.h"
-#include "platform/messagebox.h"
-#include "platform/paths.h"
 
 CNMEALog::CNMEALog(CLogRates& rates) : m_rates(rates) {}
 
 CNMEALog::~CNMEALog() { Stop(); }
 
-platform::FileDialogRequest CNMEALog::NewLogRequest()
+bool CNMEALog::CreateNew(const std::optional<QString>& chosen, QString* error)
 {
-    platform::FileDialogRequest request;
-    request.title = "Select log file...";
-    request.filter = "NMEA Logs (*.nmea)";
-    // Where "Replay..." looks first, so a new log is found there again.
-    request.directory = platform::DataDir();
-    return request;
-}
-
-bool CNMEALog::CreateNew(QWidget* owner)
-{
-    std::optional<QString> chosen = platform::GetSaveFileName(owner, NewLogRequest());
-    if (chosen && !chosen->isEmpty()) {
-        QString error;
-        if (!Create(*chosen, &error)) {
-            platform::MessageBox(owner, error, "ERROR");
-            return false;
-        }
-    }
+    if (chosen && !chosen->isEmpty() && !Create(*chosen, error)) return false;
     m_rates.ResetCounters();
     return IsLogging();
 }

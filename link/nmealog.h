@@ -5,13 +5,12 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "link/consumers.h"
-#include "platform/filedialog.h"
 
 class CLogRates;
-class QWidget;
 
 class CNMEALog : public ILogSink {
 public:
@@ -21,13 +20,12 @@ public:
     CNMEALog(const CNMEALog&) = delete;
     CNMEALog& operator=(const CNMEALog&) = delete;
 
-    // The save dialog of "Create New...".
-    static platform::FileDialogRequest NewLogRequest();
-
-    // "Create New...": asks for the file, creates it and resets the counters. A cancelled dialog
-    // resets the counters too; a file that cannot be created is reported ("Failed to create log
-    // file.", "ERROR") and leaves them as they were. True when logging has started.
-    bool CreateNew(QWidget* owner);
+    // "Create New..." once the user has answered its save dialog: chosen is the file, or nothing
+    // when the dialog was cancelled. Creates the file and resets the counters; a cancelled dialog
+    // resets the counters too. A file that cannot be created leaves them as they were and returns
+    // false with "Failed to create log file." in *error (to show with the caption "ERROR").
+    // Returns whether logging has started; *error stays untouched when nothing failed.
+    bool CreateNew(const std::optional<QString>& chosen, QString* error);
 
     // Opens path as the log (an existing file is emptied); a log already open is closed first.
     // False, with "Failed to create log file." in *error, when it cannot be created.

@@ -11,6 +11,9 @@
 
 class QSettings;
 
+// The program's own key; every other key lies below it.
+inline constexpr char kTervionKey[] = "Software\\Tervion";
+
 class CRegistryKey {
 public:
     // path: "Software\Tervion" or one of its sub-keys ("Software\Tervion\Dashboard"; '/' works too).
@@ -47,6 +50,16 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         return WriteBinary(name, &field, sizeof(T));
     }
+
+    // A flag held in a 4-byte integer, as every on/off setting is stored: any value but 0 is on.
+    bool ReadFlag(const QString& name, bool& flag)
+    {
+        int value = 0;
+        if (!Read(name, value)) return false;
+        flag = value != 0;
+        return true;
+    }
+    bool WriteFlag(const QString& name, bool flag) { return Write(name, static_cast<int>(flag)); }
 
     // The file behind every key: --settings FILE, else Tervion/Tervion.ini in the user's
     // configuration folder.

@@ -1,18 +1,14 @@
 #include "shell/mainframe.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QShortcut>
-
 #include <QTimer>
 
 #include "instruments/dashboard.h"
-#include "link/clocksync.h"
 #include "pages/datalogview.h"
 #include "pages/gpsdata.h"
 #include "platform/desktop.h"
-#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
@@ -20,8 +16,11 @@
 #include "shell/childview.h"
 #include "shell/commandbar.h"
 #include "shell/commands.h"
-#include "shell/frameservices.h"
+#include "shell/dashboardcontroller.h"
+#include "shell/framefilechooser.h"
 #include "shell/gpssheet.h"
+#include "shell/linkcontroller.h"
+#include "shell/waypointcontroller.h"
 
 // The pictures live in the shell library; a static library's resources must be registered by hand.
 static void InitResources()
@@ -30,19 +29,10 @@ static void InitResources()
 }
 
 namespace {
-const char kMainKey[] = "Software\\Tervion";
 const char kDefaultWebAddress[] = "https://tervion.org/";
 } // namespace
 
-CMainFrame::CMainFrame()
-    : m_serialSettings(this),
-      m_logSettings(this),
-      m_logFile(m_logSettings.Rates()),
-      m_navigation(m_parser, this, [this] { return m_pChildView ? m_pChildView->Dashboard().Mileage().Mode() : 1; }),
-      m_pLink(std::make_unique<CConnection>(m_connection,
-                                            [this](std::string_view line) { OnLine(line); })),
-      m_pServices(std::make_unique<CFrameServices>([this] { SyncSystemClock(); })),
-      m_intake(m_parser, m_connection)
+CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
 {
     InitResources();
     setObjectName("mainFrame");
@@ -54,25 +44,27 @@ CMainFrame::CMainFrame()
     m_pChildView = new CChildView(this);
     setCentralWidget(m_pChildView);
 
-    m_intake.SetServices(m_pServices.get());
+    m_pFileChooser = std::make_unique<CFrameFileChooser>(this);
+    m_pLink = std::make_unique<CLinkController>(this, m_parser, m_intake, m_connection, *m_pFileChooser);
+    m_pWaypoints = std::make_unique<CWaypointController>(this, m_parser, platform::DataDir(), *m_pFileChooser,
+                                                         m_nCoordFormat, m_strWebAddress);
+    m_pDashboard = std::make_unique<CDashboardController>(*m_pChildView, [this] { return m_connection.m_bOpen.load(); });
+
+    m_intake.SetServices(m_pLink.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
     m_intake.SetInstruments(&m_pChildView->Dashboard());
     m_intake.SetDataPage(&m_pChildView->GPSData());
-    m_intake.SetNavigation(&m_navigation);
+    m_intake.SetNavigation(&m_pWaypoints->Navigation());
+    m_intake.SetLog(&m_pLink->LogFile());
     // The List page builds its rows once from the still empty GPS state.
     m_pChildView->GPSData().BuildRows(m_parser);
-    m_intake.SetLog(&m_logFile);
-    m_logFile.SetFailureHandler([this](const QString& message) {
-        platform::MessageBox(this, message, "ERROR", platform::MsgButtons::OK, platform::MsgIcon::Error);
-        UpdateCommands();
-    });
-    connect(m_pLink.get(), &CConnection::Closed, this, &CMainFrame::OnLinkClosed);
 
     ReadSettings();
     m_pChildView->GPSData().SetCoordFormat(m_nCoordFormat);
-    LoadWaypoints();
+    m_pWaypoints->Load();
     RegisterCommands();
 
+    connect(m_pLink.get(), &CLinkController::StateChanged, this, &CMainFrame::UpdateCommands);
     connect(m_pCommandBar, &CCommandBar::CommandTriggered, this, [this](int id) { RunCommand(id); });
     connect(m_pCommandBar, &CCommandBar::MenuAboutToShow, this, &CMainFrame::UpdateCommands);
     connect(&m_pChildView->Sheet(), &QTabWidget::currentChanged, this, &CMainFrame::UpdateCommands);
@@ -83,7 +75,7 @@ CMainFrame::CMainFrame()
 
     UpdateCommands();
     // Once the window is up, so that a failure is said over it.
-    if (m_bAutoConnect) QTimer::singleShot(0, this, [this] { OpenPort(); });
+    if (m_pLink->AutoConnect()) QTimer::singleShot(0, this, [this] { m_pLink->OpenPort(); });
     // A fixed window of the handheld's size; --scale enlarges it as a whole.
     adjustSize();
     setFixedSize(CChildView::kPageWidth, sizeHint().height());
@@ -91,61 +83,51 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
-    ClosePort();
+    m_pLink->EndDemo();
+    m_pLink->ClosePort();
     WriteSettings();
     // The pages write their own settings as they go, while everything they refer to still lives.
     m_intake.SetMonitor(nullptr);
     m_intake.SetInstruments(nullptr);
     m_intake.SetDataPage(nullptr);
+    m_pDashboard.reset();
     delete m_pChildView;
     m_pChildView = nullptr;
 }
 
 void CMainFrame::ReadSettings()
 {
-    CRegistryKey key(kMainKey, true);
-    auto readFlag = [&key](const char* name, bool& flag) {
-        int value = flag ? 1 : 0;
-        if (key.Read(name, value)) flag = value != 0;
-    };
-    readFlag("AutoConnect", m_bAutoConnect);
-    readFlag("AutoSync", m_intake.m_bAutoSync);
-    readFlag("PlaySound", m_intake.m_bPlaySound);
-    readFlag("AdvancedFileSelector", m_bAdvancedFileSelector);
+    CRegistryKey key(kTervionKey, true);
+    m_pLink->ReadSettings(key);
+    m_pFileChooser->ReadSettings(key);
     int format = m_nCoordFormat;
     // A format the pages cannot write would leave every position blank.
-    if (key.Read("Projection", format) && format >= 1 && format <= 4) m_nCoordFormat = format;
+    if (key.Read("Projection", format) && format >= CF_DD_DDDDDD && format <= CF_UTM)
+        m_nCoordFormat = static_cast<CoordFormat>(format);
     m_strWebAddress = key.ReadString("WebAddress", kDefaultWebAddress);
 }
 
 void CMainFrame::WriteSettings()
 {
-    CRegistryKey key(kMainKey, true);
-    key.Write("AutoConnect", static_cast<int>(m_bAutoConnect));
-    key.Write("AutoSync", static_cast<int>(m_intake.m_bAutoSync));
-    key.Write("PlaySound", static_cast<int>(m_intake.m_bPlaySound));
-    key.Write("Projection", m_nCoordFormat);
-    key.Write("AdvancedFileSelector", static_cast<int>(m_bAdvancedFileSelector));
+    CRegistryKey key(kTervionKey, true);
+    m_pLink->WriteSettings(key);
+    key.Write("Projection", static_cast<int>(m_nCoordFormat));
+    m_pFileChooser->WriteSettings(key);
 }
 
 void CMainFrame::RegisterCommands()
 {
     m_commands.Add(cmd::Quit, {[this] { Quit(); }, {}, {}});
-    m_commands.Add(cmd::FixSound, {[this] { m_intake.m_bPlaySound = !m_intake.m_bPlaySound; }, {},
-                                   [this] { return m_intake.m_bPlaySound; }});
-    m_commands.Add(cmd::SelectorStandard, {[this] { m_bAdvancedFileSelector = false; }, {},
-                                           [this] { return !m_bAdvancedFileSelector; }});
-    const std::pair<int, int> formats[] = {
-        {cmd::CoordDD, 1}, {cmd::CoordDDMM, 2}, {cmd::CoordDDMMSS, 3}, {cmd::CoordUTM, 4}};
+    const std::pair<int, CoordFormat> formats[] = {
+        {cmd::CoordDD, CF_DD_DDDDDD}, {cmd::CoordDDMM, CF_DDMM_MMMM}, {cmd::CoordDDMMSS, CF_DDMMSS_SS}, {cmd::CoordUTM, CF_UTM}};
     for (auto [id, format] : formats)
         m_commands.Add(id, {[this, format = format] { SetCoordFormat(format); }, {},
                             [this, format = format] { return m_nCoordFormat == format; }});
     m_commands.Add(cmd::About, {[this] { ShowAbout(); }, {}, {}});
-    m_commands.Add(cmd::AutoSync, {[this] { m_intake.m_bAutoSync = !m_intake.m_bAutoSync; }, {},
-                                   [this] { return m_intake.m_bAutoSync; }});
-    RegisterLinkCommands();
-    RegisterDashboardCommands();
-    RegisterNavCommands();
+    m_pFileChooser->RegisterCommands(m_commands);
+    m_pLink->RegisterCommands(m_commands);
+    m_pDashboard->RegisterCommands(m_commands);
+    m_pWaypoints->RegisterCommands(m_commands);
 }
 
 bool CMainFrame::RunCommand(int id)
@@ -160,23 +142,10 @@ void CMainFrame::UpdateCommands()
     if (m_pCommandBar) m_commands.Update(*m_pCommandBar);
 }
 
-void CMainFrame::SetCoordFormat(int format)
+void CMainFrame::SetCoordFormat(CoordFormat format)
 {
     m_nCoordFormat = format;
     m_pChildView->GPSData().SetCoordFormat(format);
-}
-
-bool CMainFrame::ChooseOpenFile(QString& path, const QString& filter, const QString& pattern)
-{
-    (void)pattern; // the advanced selector's file pattern
-    platform::FileDialogRequest request;
-    request.title = "Select log file...";
-    request.filter = filter;
-    request.directory = platform::DataDir();
-    std::optional<QString> chosen = platform::GetOpenFileName(this, request);
-    if (!chosen || chosen->isEmpty()) return false;
-    path = *chosen;
-    return true;
 }
 
 int CMainFrame::OnLine(std::string_view line)
@@ -184,23 +153,22 @@ int CMainFrame::OnLine(std::string_view line)
     return m_intake.HandleLine(line);
 }
 
-void CMainFrame::ClosePort()
+void CMainFrame::StartDemo(const QString& file)
 {
-    if (m_pLink) m_pLink->Close();
-    UpdateCommands();
+    m_pLink->StartDemo(file);
 }
 
 void CMainFrame::Quit()
 {
-    m_strDemoFile.clear();
-    ClosePort();
+    m_pLink->EndDemo();
+    m_pLink->ClosePort();
     close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    m_strDemoFile.clear();
-    ClosePort();
+    m_pLink->EndDemo();
+    m_pLink->ClosePort();
     event->accept();
 }
 

@@ -2,12 +2,9 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "geo/position.h"
-#include "geo/units.h"
 #include "nmea/parser.h"
-#include "platform/messagebox.h"
 
 namespace {
 
@@ -68,51 +65,42 @@ bool CArrivalRule::Update(const CPosition& position, const CPosition& target, do
     return true;
 }
 
-CNavigation::CNavigation(const CNMEAParser& parser, QWidget* messageParent, std::function<int()> unitSystem)
-    : m_parser(parser), m_pMessageParent(messageParent), m_unitSystem(std::move(unitSystem))
+CNavigation::CNavigation(const CNMEAParser& parser, CWaypointStore& store) : m_parser(parser), m_store(store)
 {
+    m_store.AddObserver(this);
 }
 
-void CNavigation::SetTarget(const CWaypoint* target)
+CNavigation::~CNavigation()
 {
-    // The last bearing belonged to the old target; the new one has none yet.
-    if (target != m_pTarget) m_dLastBearing = 0.0;
-    m_pTarget = target;
+    m_store.RemoveObserver(this);
 }
 
 bool CNavigation::HasTarget() const
 {
-    return m_pTarget && IsNumber(m_pTarget->m_position);
+    const CWaypoint* target = m_store.Target();
+    return target && IsNumber(target->m_position);
 }
 
 void CNavigation::CheckArrival()
 {
-    if (!m_pTarget) return;
-    if (!m_arrival.Update(m_parser.m_gga.m_position, m_pTarget->m_position, m_pTarget->m_dRadius)) return;
-    // The text is taken before the box opens: nothing may read the waypoint while it is shown.
-    const QString text = ArrivalText(*m_pTarget);
-    platform::MessageBox(m_pMessageParent, text, QStringLiteral("Waypoint reached"), platform::MsgButtons::OK,
-                         platform::MsgIcon::Information);
+    const CWaypoint* target = m_store.Target();
+    if (!target) return;
+    if (!m_arrival.Update(m_parser.m_gga.m_position, target->m_position, target->m_dRadius)) return;
+    if (m_pArrivalSink) m_pArrivalSink->OnArrival(*target);
 }
 
 double CNavigation::BearingToTarget() const
 {
     if (!HasTarget()) return -1.0;
     double bearing = 0.0;
-    if (FlatBearing(m_parser.m_rmc.m_position, m_pTarget->m_position, bearing)) m_dLastBearing = bearing;
+    if (FlatBearing(m_parser.m_rmc.m_position, m_store.Target()->m_position, bearing)) m_dLastBearing = bearing;
     return m_dLastBearing;
 }
 
 double CNavigation::DistanceToTarget() const
 {
     if (!HasTarget()) return -1.0;
-    const double metres = m_parser.m_rmc.m_position.DistanceTo(m_pTarget->m_position);
-    switch (m_unitSystem ? m_unitSystem() : 0) {
-    case US_METRIC: return metres * units::kMetresToKm;
-    case US_IMPERIAL: return metres * units::kMetresToMiles;
-    case US_NAUTIC: return metres * units::kMetresToNauticalMiles;
-    default: return metres;
-    }
+    return m_parser.m_rmc.m_position.DistanceTo(m_store.Target()->m_position);
 }
 
 QString CNavigation::ArrivalText(const CWaypoint& target)

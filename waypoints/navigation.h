@@ -2,14 +2,14 @@
 // compass and the map, and the arrival alert from each GGA fix.
 #pragma once
 
-#include <functional>
+#include <QString>
 
 #include "link/consumers.h"
 #include "waypoints/waypoint.h"
+#include "waypoints/waypointstore.h"
 
 class CNMEAParser;
 class CPosition;
-class QWidget;
 
 // Longitude difference target - position in degrees, taken the short way round, so a target just
 // across the date line lies 2 degrees west rather than 358 degrees east.
@@ -42,30 +42,37 @@ private:
     bool m_bReached = false;
 };
 
-class CNavigation : public INavigationSink {
+// Told when the receiver arrives at the target; the window shows the message.
+class IArrivalSink {
 public:
-    // unitSystem answers the mileage counter's current UnitSystem (1 km, 2 statute miles,
-    // 3 nautical miles; anything else, or an empty function, metres). messageParent owns the
-    // arrival message and may be nullptr.
-    CNavigation(const CNMEAParser& parser, QWidget* messageParent, std::function<int()> unitSystem);
+    virtual ~IArrivalSink() = default;
+    // target is the store's target; the mark is already set (Arrival().Reached() is true).
+    virtual void OnArrival(const CWaypoint& target) = 0;
+};
 
-    // An element of the main window's waypoint list, or nullptr for none. The list must keep the
-    // element alive while it is the target: call SetTarget(nullptr) before the list is replaced
-    // or the element erased (the waypoint editor's confirmation). Adding waypoints is harmless,
-    // std::list keeps every element in place. The arrival mark is kept (see CArrivalRule).
-    void SetTarget(const CWaypoint* target);
-    const CWaypoint* Target() const { return m_pTarget; }
+// Navigates to the store's target. Distances are metres; whoever shows one converts it.
+class CNavigation : public INavigationSink, private IWaypointObserver {
+public:
+    // Both must outlive the navigation.
+    CNavigation(const CNMEAParser& parser, CWaypointStore& store);
+    ~CNavigation() override;
+    CNavigation(const CNavigation&) = delete;
+    CNavigation& operator=(const CNavigation&) = delete;
+
+    // Where arrivals are told; nullptr for nowhere.
+    void SetArrivalSink(IArrivalSink* sink) { m_pArrivalSink = sink; }
+
+    const CWaypoint* Target() const { return m_store.Target(); }
 
     // A target whose position is a number; one read from a broken file has no direction to give.
     bool HasTarget() const override;
-    // On every GGA with a fix: shows "Waypoint reached" once per stay in the target's zone. The
-    // message is modal; the reader waits meanwhile.
+    // On every GGA with a fix: tells the arrival sink once per stay in the target's zone. The
+    // arrival mark is kept when the target changes (see CArrivalRule).
     void CheckArrival() override;
     // From the latest RMC position. Exactly at the target there is no direction: the last bearing
     // given for this target stands, 0 before there was one. -1 without a target.
     double BearingToTarget() const override;
-    // Great-circle distance from the latest RMC position in the mileage counter's unit system;
-    // -1 without a target.
+    // Great-circle distance in metres from the latest RMC position; -1 without a target.
     double DistanceToTarget() const override;
 
     const CArrivalRule& Arrival() const { return m_arrival; }
@@ -75,10 +82,12 @@ public:
     static QString ArrivalText(const CWaypoint& target);
 
 private:
+    // The last bearing belonged to the old target; the new one has none yet.
+    void TargetChanged() override { m_dLastBearing = 0.0; }
+
     const CNMEAParser& m_parser;
-    QWidget* m_pMessageParent;
-    std::function<int()> m_unitSystem;
-    const CWaypoint* m_pTarget = nullptr;
+    CWaypointStore& m_store;
+    IArrivalSink* m_pArrivalSink = nullptr;
     CArrivalRule m_arrival;
     // The compass must never see NaN; at the target itself the dart stays where it was.
     mutable double m_dLastBearing = 0.0;

@@ -74,49 +74,34 @@ TEST_F(ClockSync, SetsExactlyTheUTCInstantOfTheLatestRMC)
     }
 }
 
-TEST_F(ClockSync, ARefusingClockShowsTheErrorBox)
+TEST_F(ClockSync, ARefusingClockGivesTheErrorMessage)
 {
     ASSERT_EQ(m_parser.ParseLine(RMC("235959", "311204")), 3);
     m_clock.m_bAccept = false;
-    platform::SetSystemClock(&m_clock);
-
-    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
-
-    EXPECT_EQ(m_clock.m_asked, std::vector<std::int64_t>{1104537599});
-    ASSERT_EQ(Seams().messages.size(), 1u);
-    EXPECT_EQ(Seams().messages[0].text, "failed to set System Time.");
-    EXPECT_EQ(Seams().messages[0].caption, "ERROR");
-    EXPECT_EQ(Seams().messages[0].buttons, platform::MsgButtons::OK);
 
     const CClockSyncResult result = SyncSystemClock(m_parser.m_rmc, m_clock);
-    EXPECT_FALSE(result.m_bSet);
-    EXPECT_EQ(result.m_strReason, "Operation not permitted");
-}
 
-TEST_F(ClockSync, SuccessShowsNothing)
-{
-    ASSERT_EQ(m_parser.ParseLine(RMC("123519", "230394")), 3);
-    platform::SetSystemClock(&m_clock);
-    EXPECT_TRUE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
-    EXPECT_EQ(m_clock.m_asked.size(), 1u);
-    EXPECT_TRUE(Seams().messages.empty());
+    EXPECT_FALSE(result.m_bSet);
+    EXPECT_EQ(m_clock.m_asked, std::vector<std::int64_t>{1104537599});
+    EXPECT_EQ(result.m_strMessage, "failed to set System Time.");
+    EXPECT_EQ(result.m_strCaption, "ERROR");
+    EXPECT_EQ(result.m_strReason, "Operation not permitted");
 }
 
 // Nothing valid received yet: the clock must not be thrown back to year 0, 1970 or 2000.
 TEST_F(ClockSync, WithoutAValidTimeTheClockIsLeftAlone)
 {
-    platform::SetSystemClock(&m_clock);
-    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc)); // fresh parser
+    const CClockSyncResult fresh = SyncSystemClock(m_parser.m_rmc, m_clock);
+    EXPECT_FALSE(fresh.m_bSet);
+    EXPECT_EQ(fresh.m_strMessage, "failed to set System Time.");
+    EXPECT_FALSE(fresh.m_strReason.isEmpty());
 
     // An RMC whose date is unusable (no date yet, day 32) does not make one either.
     ASSERT_EQ(m_parser.ParseLine(RMC("123519", "")), 3);
     ASSERT_EQ(m_parser.ParseLine(RMC("123519", "320104")), 3);
-    EXPECT_FALSE(SyncSystemClockAndReport(nullptr, m_parser.m_rmc));
+    EXPECT_FALSE(SyncSystemClock(m_parser.m_rmc, m_clock).m_bSet);
 
     EXPECT_TRUE(m_clock.m_asked.empty());
-    EXPECT_EQ(Seams().MessageTexts(),
-              (QStringList{"failed to set System Time.", "failed to set System Time."}));
-    EXPECT_FALSE(SyncSystemClock(CDateTime(), m_clock).m_strReason.isEmpty());
 }
 
 // The latest valid time is kept when a later RMC brings none.

@@ -121,47 +121,38 @@ TEST(NMEALog, FirstRunSettingsWriteEveryLineThroughTheIntake)
     EXPECT_EQ(FileBytes(path), all);
 }
 
-TEST(NMEALog, CreateNewAsksForTheFileAndResetsTheCounters)
+TEST(NMEALog, CreateNewResetsTheCountersUnlessTheFileCannotBeCreated)
 {
     CLogRates rates;
     CNMEALog log(rates);
+    QString error;
 
-    // Cancelled: no file, no message, but the counters start again.
+    // Cancelled: no file, no error, but the counters start again.
     CountSome(rates);
-    EXPECT_FALSE(log.CreateNew(nullptr));
+    EXPECT_FALSE(log.CreateNew(std::nullopt, &error));
     EXPECT_TRUE(CountersAreZero(rates));
     EXPECT_FALSE(log.IsLogging());
-    ASSERT_EQ(Seams().fileDialogs.size(), 1u);
-    const CSeams::FileDialog& asked = Seams().fileDialogs[0];
-    EXPECT_TRUE(asked.save);
-    EXPECT_EQ(asked.request.title, "Select log file...");
-    EXPECT_EQ(asked.request.filter, "NMEA Logs (*.nmea)");
-    EXPECT_EQ(asked.request.directory, platform::DataDir());
-    EXPECT_TRUE(Seams().messages.empty());
+    EXPECT_TRUE(error.isEmpty());
 
-    // Cannot be created: the message, and the counters go on.
+    // Cannot be created: the error, and the counters go on.
     CountSome(rates);
-    Seams().fileAnswers.push_back(platform::DataFile("no such folder/trip.nmea"));
-    EXPECT_FALSE(log.CreateNew(nullptr));
+    EXPECT_FALSE(log.CreateNew(platform::DataFile("no such folder/trip.nmea"), &error));
     EXPECT_FALSE(log.IsLogging());
     EXPECT_FALSE(CountersAreZero(rates));
-    ASSERT_EQ(Seams().messages.size(), 1u);
-    EXPECT_EQ(Seams().messages[0].text, "Failed to create log file.");
-    EXPECT_EQ(Seams().messages[0].caption, "ERROR");
-    EXPECT_EQ(Seams().messages[0].buttons, platform::MsgButtons::OK);
+    EXPECT_EQ(error, "Failed to create log file.");
 
     // A folder is no log file either.
-    QString error;
+    error.clear();
     EXPECT_FALSE(log.Create(platform::DataDir(), &error));
     EXPECT_EQ(error, "Failed to create log file.");
 
     const QString path = platform::DataFile("trip.nmea");
-    Seams().fileAnswers.push_back(path);
-    EXPECT_TRUE(log.CreateNew(nullptr));
+    error.clear();
+    EXPECT_TRUE(log.CreateNew(path, &error));
     EXPECT_TRUE(log.IsLogging());
     EXPECT_EQ(log.Path(), path);
     EXPECT_TRUE(CountersAreZero(rates));
-    EXPECT_EQ(Seams().messages.size(), 1u);
+    EXPECT_TRUE(error.isEmpty());
 }
 
 TEST(NMEALog, AFailingWriteStopsLoggingAndSaysSoOnce)

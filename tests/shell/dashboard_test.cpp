@@ -14,6 +14,7 @@
 #include "shell/commandbar.h"
 #include "shell/commands.h"
 #include "shell/gpssheet.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
@@ -135,12 +136,12 @@ TEST(DashboardRoutes, ResetGaugesIsDisabledWhileReplaying)
     EXPECT_TRUE(Enabled(frame, cmd::ResetGauges));
 
     frame.RunCommand(cmd::Replay100);
-    ASSERT_TRUE(frame.StartReplay(path));
+    ASSERT_TRUE(frame.ReceiverLink().StartReplay(path));
     EXPECT_FALSE(Enabled(frame, cmd::ResetGauges));
     EXPECT_FALSE(frame.RunCommand(cmd::ResetGauges));
     EXPECT_EQ(page.Speedo().Value(), 80.0);
 
-    frame.ClosePort();
+    frame.ReceiverLink().ClosePort();
     EXPECT_TRUE(Enabled(frame, cmd::ResetGauges));
     ASSERT_TRUE(frame.RunCommand(cmd::ResetGauges));
     EXPECT_EQ(page.Speedo().Value(), 0.0);

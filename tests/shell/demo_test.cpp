@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/commands.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/nmeatext.h"
 #include "support/ptypair.h"
@@ -36,7 +37,7 @@ TEST(Demo, StartsOverUntilTheUserChoosesAReplayOfTheirOwn)
     const QString demo = WriteLog(dir, "demo.nmea", "111111");
     const QString own = WriteLog(dir, "own.nmea", "222222");
     CMainFrame frame;
-    frame.Connection().m_nReplayDelay = 0;
+    frame.ReceiverLink().Connection().m_nReplayDelay = 0;
 
     frame.StartDemo(demo);
     // The demo plays, ends, and plays again.
@@ -44,7 +45,7 @@ TEST(Demo, StartsOverUntilTheUserChoosesAReplayOfTheirOwn)
     bool wasOpen = true;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const bool open = frame.Link().IsOpen();
+            const bool open = frame.ReceiverLink().Link().IsOpen();
             if (open && !wasOpen) ++demoStarts;
             wasOpen = open;
             return demoStarts >= 1;
@@ -54,9 +55,9 @@ TEST(Demo, StartsOverUntilTheUserChoosesAReplayOfTheirOwn)
 
     Seams().fileAnswers.push_back(own);
     frame.RunCommand(cmd::Replay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.Link().IsOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 3000));
     QTest::qWait(300);
-    EXPECT_FALSE(frame.Link().IsOpen()) << "the demo started again after the user's own replay";
+    EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen()) << "the demo started again after the user's own replay";
     EXPECT_EQ(frame.Parser().m_gga.m_strTime, "222222");
     EXPECT_TRUE(Seams().messages.empty());
 }

@@ -20,7 +20,10 @@
 #include "shell/commandbar.h"
 #include "shell/commands.h"
 #include "shell/gpssheet.h"
+#include "shell/linkcontroller.h"
+#include "shell/framefilechooser.h"
 #include "shell/mainframe.h"
+#include "shell/waypointcontroller.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
 
@@ -95,7 +98,7 @@ TEST(MainFrame, SettingsWrittenOnExitAreReadOnTheNextStart)
     EXPECT_EQ(StoredInt("AdvancedFileSelector"), 0);
 
     CMainFrame again;
-    EXPECT_EQ(again.m_nCoordFormat, 4);
+    EXPECT_EQ(again.CoordinateFormat(), 4);
     ExpectItems(again, {{cmd::CoordUTM, true, true}, {cmd::CoordDD, true, false},
                         {cmd::FixSound, true, false}});
     EXPECT_TRUE(again.Intake().m_bAutoSync);
@@ -112,7 +115,7 @@ TEST(MainFrame, StoredValuesOutOfRangeFallBackToTheDefaults)
         key.WriteBinary("AutoSync", "\x01\x00\x00\x00\x00\x00\x00\x00", 8);
     }
     CMainFrame frame;
-    EXPECT_EQ(frame.m_nCoordFormat, 1);
+    EXPECT_EQ(frame.CoordinateFormat(), 1);
     EXPECT_FALSE(frame.Intake().m_bPlaySound);
     EXPECT_FALSE(frame.Intake().m_bAutoSync);
     EXPECT_EQ(frame.View().GPSData().Units(), 1);
@@ -188,7 +191,7 @@ TEST(MainFrame, CoordinateItemsAreExclusive)
     const int ids[] = {cmd::CoordDD, cmd::CoordDDMM, cmd::CoordDDMMSS, cmd::CoordUTM};
     for (int chosen = 0; chosen < 4; ++chosen) {
         frame.RunCommand(ids[chosen]);
-        EXPECT_EQ(frame.m_nCoordFormat, chosen + 1);
+        EXPECT_EQ(frame.CoordinateFormat(), chosen + 1);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(frame.CommandBar().Action(ids[k])->isChecked(), k == chosen);
     }
@@ -291,12 +294,9 @@ namespace {
 TEST(MainFrame, ChooseOpenFileUsesTheStandardDialog)
 {
     CMainFrame frame;
-    QString path = "unchanged";
-    EXPECT_FALSE(frame.ChooseOpenFile(path, "NMEA Files (*.nmea)", "*.nmea"));
-    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea"), std::nullopt);
     Seams().fileAnswers.push_back(QString("/tmp/trip.nmea"));
-    EXPECT_TRUE(frame.ChooseOpenFile(path, "NMEA Files (*.nmea)", "*.nmea"));
-    EXPECT_EQ(path, "/tmp/trip.nmea");
+    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea"), QString("/tmp/trip.nmea"));
     ASSERT_EQ(Seams().fileDialogs.size(), 2u);
     EXPECT_EQ(Seams().fileDialogs[1].request.title, "Select log file...");
     EXPECT_FALSE(Seams().fileDialogs[1].save);

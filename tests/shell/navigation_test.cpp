@@ -20,6 +20,7 @@
 #include "shell/commands.h"
 #include "shell/gpssheet.h"
 #include "shell/mainframe.h"
+#include "shell/waypointcontroller.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
 #include "waypoints/waypointdb.h"
@@ -45,7 +46,7 @@ TEST(Navigation, AFirstStartFindsTheCapitalsWithoutAnError)
 {
     CMainFrame frame;
     EXPECT_TRUE(Seams().messages.empty()) << Seams().MessageTexts().join('|').toStdString();
-    EXPECT_GT(frame.Waypoints().size(), 150u);
+    EXPECT_GT(frame.Waypoints().Store().List().size(), 150u);
     // Nothing is written until the user changes the list.
     EXPECT_FALSE(QFile::exists(platform::DataFile(kWaypointsFileName)));
 }
@@ -54,12 +55,12 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
 {
     QTemporaryDir dir;
     CMainFrame frame;
-    const std::size_t before = frame.Waypoints().size();
+    const std::size_t before = frame.Waypoints().Store().List().size();
     Seams().fileAnswers.push_back(WriteGpx(dir));
     EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
     EXPECT_EQ(Seams().MessageTexts(), QStringList{"2 waypoint(s) successfully imported."});
-    ASSERT_EQ(frame.Waypoints().size(), before + 2);
-    EXPECT_EQ(frame.Waypoints().front().m_strName, "Target"); // the last of the file at the head
+    ASSERT_EQ(frame.Waypoints().Store().List().size(), before + 2);
+    EXPECT_EQ(frame.Waypoints().Store().List().front().m_strName, "Target"); // the last of the file at the head
 
     CWaypointList saved;
     ASSERT_TRUE(ReadWaypointFile(platform::DataFile(kWaypointsFileName), saved, nullptr));
@@ -85,11 +86,11 @@ TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
 {
     QTemporaryDir dir;
     CMainFrame frame;
-    ASSERT_FALSE(frame.Waypoints().empty());
-    const CWaypoint* target = &frame.Waypoints().front();
+    ASSERT_FALSE(frame.Waypoints().Store().List().empty());
+    const CWaypoint* target = &frame.Waypoints().Store().List().front();
     const QString targetName = target->m_strName;
-    frame.Navigation().SetTarget(target);
-    const std::size_t before = frame.Waypoints().size();
+    frame.Waypoints().Store().SetTarget(target);
+    const std::size_t before = frame.Waypoints().Store().List().size();
 
     // A folder where the database should be: the save cannot replace it.
     ASSERT_TRUE(QDir().mkpath(platform::DataFile(kWaypointsFileName)));
@@ -99,11 +100,11 @@ TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
               (QStringList{"Unable to open\nWaypoint-Database.", "2 waypoint(s) successfully imported."}));
     ASSERT_FALSE(Seams().messages.empty());
     EXPECT_EQ(Seams().messages[0].caption, "ERROR");
-    EXPECT_EQ(frame.Waypoints().size(), before + 2);
-    EXPECT_EQ(frame.Waypoints().front().m_strName, "Target");
+    EXPECT_EQ(frame.Waypoints().Store().List().size(), before + 2);
+    EXPECT_EQ(frame.Waypoints().Store().List().front().m_strName, "Target");
     // The target is the same element, still in the list.
-    EXPECT_EQ(frame.Navigation().Target(), target);
-    EXPECT_EQ(frame.Navigation().Target()->m_strName, targetName);
+    EXPECT_EQ(frame.Waypoints().Navigation().Target(), target);
+    EXPECT_EQ(frame.Waypoints().Navigation().Target()->m_strName, targetName);
     EXPECT_TRUE(QFileInfo(platform::DataFile(kWaypointsFileName)).isDir());
 }
 
@@ -124,8 +125,8 @@ TEST(Navigation, AReachedTargetIsAnnouncedOnceAndTheCompassPointsToIt)
         dialog->findChild<QPushButton*>("ok")->click();
     });
     frame.RunCommand(cmd::SelectWaypoint);
-    ASSERT_NE(frame.Navigation().Target(), nullptr);
-    EXPECT_EQ(frame.Navigation().Target()->m_strName, "Target");
+    ASSERT_NE(frame.Waypoints().Navigation().Target(), nullptr);
+    EXPECT_EQ(frame.Waypoints().Navigation().Target()->m_strName, "Target");
 
     // Driving towards it from the south, then over it, then away and back.
     auto fix = [&](const char* lat) {

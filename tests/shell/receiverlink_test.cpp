@@ -13,6 +13,7 @@
 #include "platform/registrykey.h"
 #include "shell/commandbar.h"
 #include "shell/commands.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/ptypair.h"
 #include "support/nmeatext.h"
@@ -58,7 +59,7 @@ TEST(ReceiverLink, PlainConnectOnAFirstRunAsksForThePortAndCancelLeavesItDisconn
     });
     EXPECT_TRUE(frame.RunCommand(cmd::PlainConnect));
     EXPECT_TRUE(asked);
-    EXPECT_FALSE(frame.Link().IsOpen());
+    EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen());
     EXPECT_FALSE(Enabled(frame, cmd::AutoConnect));
     EXPECT_TRUE(Seams().messages.empty());
 }
@@ -73,7 +74,7 @@ TEST(ReceiverLink, AMissingDeviceSaysSoAndStaysDisconnected)
     EXPECT_TRUE(Seams().messages[0].text.startsWith("Failed to open COM Port.\n"));
     EXPECT_TRUE(Seams().messages[0].text.contains("No such device")) << Seams().messages[0].text.toStdString();
     EXPECT_EQ(Seams().messages[0].caption, "ERROR");
-    EXPECT_FALSE(frame.Link().IsOpen());
+    EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen());
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
     EXPECT_TRUE(Enabled(frame, cmd::ResetGauges) || !frame.Commands().Has(cmd::ResetGauges));
 }
@@ -84,7 +85,7 @@ TEST(ReceiverLink, AReceiverOnAPortDrivesTheWindowAndTakesTheChipsetCommands)
     StorePort(pty.Near(), 1); // SiRF
     CMainFrame frame;
     frame.RunCommand(cmd::PlainConnect);
-    ASSERT_TRUE(frame.Link().IsOpen()) << Seams().MessageTexts().join('|').toStdString();
+    ASSERT_TRUE(frame.ReceiverLink().Link().IsOpen()) << Seams().MessageTexts().join('|').toStdString();
     EXPECT_TRUE(Enabled(frame, cmd::Disconnect));
     EXPECT_FALSE(Enabled(frame, cmd::StopReplay));
     EXPECT_TRUE(Enabled(frame, cmd::ProgramCS));
@@ -104,9 +105,9 @@ TEST(ReceiverLink, AReceiverOnAPortDrivesTheWindowAndTakesTheChipsetCommands)
 
     // "Plain Connect" while connected opens the port again.
     frame.RunCommand(cmd::PlainConnect);
-    EXPECT_TRUE(frame.Link().IsOpen());
+    EXPECT_TRUE(frame.ReceiverLink().Link().IsOpen());
     frame.RunCommand(cmd::Disconnect);
-    EXPECT_FALSE(frame.Link().IsOpen());
+    EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen());
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
 }
 
@@ -116,9 +117,9 @@ TEST(ReceiverLink, AReceiverThatGoesAwayDisconnectsWithoutAMessage)
     StorePort(pty.Near());
     CMainFrame frame;
     frame.RunCommand(cmd::PlainConnect);
-    ASSERT_TRUE(frame.Link().IsOpen());
+    ASSERT_TRUE(frame.ReceiverLink().Link().IsOpen());
     pty.Kill();
-    EXPECT_TRUE(WaitUntil([&] { return !frame.Link().IsOpen(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 5000));
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
     EXPECT_TRUE(Seams().messages.empty());
 }
@@ -133,11 +134,11 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
 
     CMainFrame frame;
     frame.RunCommand(cmd::Replay400);
-    EXPECT_EQ(frame.Connection().m_nReplayDelay, 250);
+    EXPECT_EQ(frame.ReceiverLink().Connection().m_nReplayDelay, 250);
     Seams().fileAnswers.push_back(path);
     frame.RunCommand(cmd::Replay);
     EXPECT_EQ(Seams().fileDialogs.at(0).request.title, "Select log file...");
-    EXPECT_TRUE(frame.Link().IsReplaying());
+    EXPECT_TRUE(frame.ReceiverLink().Link().IsReplaying());
     EXPECT_TRUE(Enabled(frame, cmd::StopReplay));
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
     EXPECT_FALSE(Enabled(frame, cmd::ProgramCS));
@@ -145,7 +146,7 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
     EXPECT_TRUE(frame.CommandBar().Action(cmd::Replay400)->isChecked());
     EXPECT_FALSE(frame.CommandBar().Action(cmd::Replay100)->isChecked());
 
-    EXPECT_TRUE(WaitUntil([&] { return !frame.Link().IsOpen(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 5000));
     EXPECT_EQ(frame.Parser().m_gga.m_strTime, "123512");
     EXPECT_FALSE(Enabled(frame, cmd::StopReplay));
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
@@ -172,7 +173,7 @@ TEST(ReceiverLink, StopReplayReturnsAtOnce)
     clock.start();
     frame.RunCommand(cmd::StopReplay);
     EXPECT_LT(clock.elapsed(), 500); // a user would notice a frozen window long before this
-    EXPECT_FALSE(frame.Link().IsOpen());
+    EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen());
 }
 
 // A log written during a replay holds exactly the lines the rates pick, byte for byte.
@@ -182,18 +183,18 @@ TEST(ReceiverLink, LoggingDuringAReplayKeepsTheReceivedBytes)
     const std::string source = testdata::ReadFile(testdata::SharedDir() / "nmea" / "bu353s4.nmea");
     QTemporaryDir dir;
     CMainFrame frame;
-    frame.Connection().m_nReplayDelay = 0;
+    frame.ReceiverLink().Connection().m_nReplayDelay = 0;
     Seams().fileAnswers.push_back(dir.filePath("trip.nmea"));
     frame.RunCommand(cmd::CreateLog);
-    ASSERT_TRUE(frame.LogFile().IsLogging()) << Seams().MessageTexts().join('|').toStdString();
+    ASSERT_TRUE(frame.ReceiverLink().LogFile().IsLogging()) << Seams().MessageTexts().join('|').toStdString();
     EXPECT_FALSE(Enabled(frame, cmd::CreateLog));
     EXPECT_TRUE(Enabled(frame, cmd::StopLogging));
 
     Seams().fileAnswers.push_back(QString::fromStdString((testdata::SharedDir() / "nmea" / "bu353s4.nmea").string()));
     frame.RunCommand(cmd::Replay);
-    ASSERT_TRUE(WaitUntil([&] { return !frame.Link().IsOpen(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 10000));
     frame.RunCommand(cmd::StopLogging);
-    EXPECT_FALSE(frame.LogFile().IsLogging());
+    EXPECT_FALSE(frame.ReceiverLink().LogFile().IsLogging());
 
     // Default rates record every line.
     QFile written(dir.filePath("trip.nmea"));

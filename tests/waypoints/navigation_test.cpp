@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/numtext.h"
-#include "geo/units.h"
 #include "link/intake.h"
 #include "nmea/parser.h"
 #include "support/nmeatext.h"
@@ -68,13 +67,34 @@ struct CompassRecorder : IInstrumentSink {
     void AddFix(const CRMCSentence&, bool) override {}
 };
 
+// The arrival messages as the window would show them.
+struct ArrivalRecorder : IArrivalSink {
+    const CNavigation* nav = nullptr;
+    QStringList texts;
+    std::vector<bool> reachedWhenTold;
+    void OnArrival(const CWaypoint& target) override
+    {
+        texts << CNavigation::ArrivalText(target);
+        reachedWhenTold.push_back(nav->Arrival().Reached());
+    }
+};
+
 class NavigationTest : public ::testing::Test {
 protected:
-    NavigationTest() : nav(parser, nullptr, [this] { return unitSystem; }), intake(parser, connection)
+    NavigationTest() : store(QString()), nav(parser, store), intake(parser, connection)
     {
+        arrivals.nav = &nav;
+        nav.SetArrivalSink(&arrivals);
         intake.SetNavigation(&nav);
         intake.SetInstruments(&compass);
         intake.m_bPlaySound = false;
+    }
+    // Makes w the only waypoint of the store and its target.
+    const CWaypoint* Aim(const CWaypoint& w)
+    {
+        store.Replace(CWaypointList{w});
+        EXPECT_TRUE(store.SetTarget(&store.List().front()));
+        return store.Target();
     }
     void Feed(const std::string& line) { ASSERT_GE(intake.HandleLine(line), 0) << line; }
     // One RMC at the position; the compass feed it caused.
@@ -87,10 +107,11 @@ protected:
         return compass.headings.empty() ? Heading{-2, -2, -2} : compass.headings.back();
     }
 
-    int unitSystem = US_METRIC;
     CNMEAParser parser;
     CConnectionState connection;
+    CWaypointStore store;
     CNavigation nav;
+    ArrivalRecorder arrivals;
     CSentenceIntake intake;
     CompassRecorder compass;
 };
@@ -99,7 +120,7 @@ TEST_F(NavigationTest, ArrivalIsAnnouncedOncePerStayInTheZone)
 {
     // 1.5 seconds of arc: about 46 m north and south.
     const CWaypoint home = Waypoint("Home", 48.0, 11.0, 1.5, "the house");
-    nav.SetTarget(&home);
+    Aim(home);
 
     struct Step {
         double lat;
@@ -118,27 +139,21 @@ TEST_F(NavigationTest, ArrivalIsAnnouncedOncePerStayInTheZone)
     };
     for (const Step& step : walk) {
         Feed(GGA(step.lat, 11.0, step.quality));
-        EXPECT_EQ(static_cast<int>(Seams().messages.size()), step.messagesAfter) << step.lat;
+        EXPECT_EQ(arrivals.texts.size(), step.messagesAfter) << step.lat;
     }
     const QString text = "Home\n48.000000 N\n11.000000 E\nthe house";
-    EXPECT_EQ(Seams().MessageTexts(), (QStringList{text, text}));
-    EXPECT_EQ(Seams().messages[0].caption, "Waypoint reached");
-    EXPECT_EQ(Seams().messages[0].icon, platform::MsgIcon::Information);
-    EXPECT_EQ(Seams().messages[0].buttons, platform::MsgButtons::OK);
+    EXPECT_EQ(arrivals.texts, (QStringList{text, text}));
+    // Navigation itself never shows anything; the window does.
+    EXPECT_TRUE(Seams().messages.empty());
 }
 
-TEST_F(NavigationTest, TheMarkIsSetBeforeTheMessageShows)
+TEST_F(NavigationTest, TheMarkIsSetBeforeTheArrivalIsTold)
 {
-    // Whatever runs while the modal box is open already sees the stay as announced.
+    // Whatever runs while the message is open already sees the stay as announced.
     const CWaypoint w = Waypoint("Hut", -33.5, -70.5, 10.0, "");
-    nav.SetTarget(&w);
-    std::vector<bool> reachedWhileShown;
-    platform::SetMessageHandler([&](const platform::MessageRequest&) {
-        reachedWhileShown.push_back(nav.Arrival().Reached());
-        return static_cast<int>(platform::ID_OK);
-    });
+    Aim(w);
     Feed(GGA(-33.5, -70.5));
-    EXPECT_EQ(reachedWhileShown, std::vector<bool>{true});
+    EXPECT_EQ(arrivals.reachedWhenTold, std::vector<bool>{true});
     // The message text ends with the empty description, western and southern hemispheres.
     EXPECT_EQ(CNavigation::ArrivalText(w), "Hut\n33.500000 S\n70.500000 W\n");
 }
@@ -180,9 +195,9 @@ TEST_F(NavigationTest, RadiusZeroNeverAnnouncesAndClearsTheMark)
     EXPECT_FALSE(rule.Reached());
 
     const CWaypoint exact = Waypoint("Zero", 48.0, 11.0, 0.0, "");
-    nav.SetTarget(&exact);
+    Aim(exact);
     for (int i = 0; i < 3; ++i) Feed(GGA(48.0, 11.0));
-    EXPECT_TRUE(Seams().messages.empty());
+    EXPECT_TRUE(arrivals.texts.isEmpty());
     EXPECT_FALSE(nav.Arrival().Reached());
 }
 
@@ -190,22 +205,22 @@ TEST_F(NavigationTest, AnotherTargetKeepsTheMarkUntilAFixOutside)
 {
     const CWaypoint a = Waypoint("A", 48.0, 11.0, 60.0, "");
     const CWaypoint b = Waypoint("B", 48.0001, 11.0, 60.0, "");
-    nav.SetTarget(&a);
+    Aim(a);
     Feed(GGA(48.0, 11.0));
-    ASSERT_EQ(Seams().MessageTexts().size(), 1);
-    nav.SetTarget(&b);
+    ASSERT_EQ(arrivals.texts.size(), 1);
+    Aim(b);
     Feed(GGA(48.0, 11.0));
-    EXPECT_EQ(Seams().MessageTexts().size(), 1);
+    EXPECT_EQ(arrivals.texts.size(), 1);
     Feed(GGA(48.1, 11.0));
     Feed(GGA(48.0, 11.0));
-    ASSERT_EQ(Seams().MessageTexts().size(), 2);
-    EXPECT_TRUE(Seams().MessageTexts()[1].startsWith("B\n"));
+    ASSERT_EQ(arrivals.texts.size(), 2);
+    EXPECT_TRUE(arrivals.texts[1].startsWith("B\n"));
 
     // Without a target nothing is checked, and the mark stays as it was.
-    nav.SetTarget(nullptr);
+    store.SetTarget(nullptr);
     Feed(GGA(48.1, 11.0));
     EXPECT_TRUE(nav.Arrival().Reached());
-    EXPECT_EQ(Seams().MessageTexts().size(), 2);
+    EXPECT_EQ(arrivals.texts.size(), 2);
 }
 
 TEST_F(NavigationTest, BearingsOnTheFlatPlaneOfDegrees)
@@ -232,11 +247,11 @@ TEST_F(NavigationTest, BearingsOnTheFlatPlaneOfDegrees)
     };
     for (const Case& c : cases) {
         const CWaypoint w = Waypoint("T", c.targetLat, c.targetLon, 1.0, "");
-        nav.SetTarget(&w);
+        Aim(w);
         const Heading h = HeadingAt(c.lat, c.lon);
         EXPECT_NEAR(h.bearing, c.bearing, 1e-6) << c.lat << "," << c.lon << " -> " << c.targetLat << "," << c.targetLon;
         EXPECT_NEAR(h.course, 84.4, 1e-9);
-        nav.SetTarget(nullptr);
+        store.SetTarget(nullptr);
     }
 }
 
@@ -244,7 +259,7 @@ TEST_F(NavigationTest, AtTheTargetTheLastBearingStands)
 {
     const CWaypoint w = Waypoint("Here", 48.0, 11.0, 1.0, "");
     const CWaypoint other = Waypoint("Other", 48.0, 11.0, 1.0, "");
-    nav.SetTarget(&w);
+    Aim(w);
     // Before any bearing: north.
     Heading h = HeadingAt(48.0, 11.0);
     EXPECT_EQ(h.bearing, 0.0);
@@ -255,7 +270,7 @@ TEST_F(NavigationTest, AtTheTargetTheLastBearingStands)
     EXPECT_NEAR(h.bearing, 90.0, 1e-9);
     EXPECT_EQ(h.distance, 0.0);
     // A new target starts afresh.
-    nav.SetTarget(&other);
+    Aim(other);
     EXPECT_EQ(HeadingAt(48.0, 11.0).bearing, 0.0);
 }
 
@@ -264,44 +279,27 @@ TEST_F(NavigationTest, NoNumberEverReachesTheCompass)
     // A waypoint read from a broken file may hold no number: it gives no direction at all.
     CWaypoint broken = Waypoint("Broken", 48.0, 11.0, 1.0, "");
     broken.m_position.m_dLatitude = std::numeric_limits<double>::quiet_NaN();
-    nav.SetTarget(&broken);
+    Aim(broken);
     EXPECT_FALSE(nav.HasTarget());
     Heading h = HeadingAt(48.0, 11.0);
     EXPECT_EQ(h.bearing, -1.0);
     EXPECT_EQ(h.distance, -1.0);
     broken.m_position.m_dLatitude = 48.0;
     broken.m_position.m_dLongitude = std::numeric_limits<double>::infinity();
+    Aim(broken);
     h = HeadingAt(48.0, 11.0);
     EXPECT_EQ(h.bearing, -1.0);
     Feed(GGA(48.0, 11.0));
-    EXPECT_TRUE(Seams().messages.empty());
+    EXPECT_TRUE(arrivals.texts.isEmpty());
 }
 
-TEST_F(NavigationTest, DistanceFollowsTheMileageUnits)
+TEST_F(NavigationTest, DistanceIsInMetres)
 {
-    // One degree along a meridian on the 6378388 m sphere.
-    const double metres = 111323.87156969607;
+    // One degree along a meridian on the 6378388 m sphere; the compass converts it.
     const CWaypoint w = Waypoint("North", 49.0, 11.0, 1.0, "");
-    nav.SetTarget(&w);
-    struct Case {
-        int system;
-        double expected;
-    };
-    const Case cases[] = {
-        {US_METRIC, 111.32387156969607},
-        {US_IMPERIAL, metres / 1609.3},
-        {US_NAUTIC, metres / 1852.0},
-        {0, metres}, // any other value leaves metres
-        {7, metres},
-    };
-    for (const Case& c : cases) {
-        unitSystem = c.system;
-        EXPECT_NEAR(HeadingAt(48.0, 11.0).distance, c.expected, 1e-6 * c.expected) << c.system;
-    }
-    // An empty unit function means metres, not a crash.
-    CNavigation bare(parser, nullptr, {});
-    bare.SetTarget(&w);
-    EXPECT_NEAR(bare.DistanceToTarget(), metres, 1e-3);
+    Aim(w);
+    EXPECT_NEAR(HeadingAt(48.0, 11.0).distance, 111323.87156969607, 1e-6);
+    EXPECT_NEAR(nav.DistanceToTarget(), 111323.87156969607, 1e-6);
 }
 
 TEST_F(NavigationTest, CompassIsFedOnlyAboveWalkingPaceAndWithoutTargetGetsNone)
@@ -314,13 +312,12 @@ TEST_F(NavigationTest, CompassIsFedOnlyAboveWalkingPaceAndWithoutTargetGetsNone)
     EXPECT_EQ(compass.headings[0].bearing, -1.0);
     EXPECT_EQ(compass.headings[0].distance, -1.0);
 
-    nav.SetTarget(&w);
-    unitSystem = US_NAUTIC;
+    Aim(w);
     Feed(RMC(48.0, 11.0, 10.0, 200.0));
     ASSERT_EQ(compass.headings.size(), 2u);
     EXPECT_NEAR(compass.headings[1].course, 200.0, 1e-9);
     EXPECT_NEAR(compass.headings[1].bearing, 90.0, 1e-9);
-    EXPECT_NEAR(compass.headings[1].distance, CPosition(11, 48, 0).DistanceTo(CPosition(12, 48, 0)) / 1852.0, 1e-9);
+    EXPECT_NEAR(compass.headings[1].distance, CPosition(11, 48, 0).DistanceTo(CPosition(12, 48, 0)), 1e-6);
 
     // 0.5 knots is 0.926 km/h: the compass keeps what it had.
     Feed(RMC(48.0, 11.5, 0.5, 10.0));
@@ -332,7 +329,7 @@ TEST_F(NavigationTest, CompassIsFedOnlyAboveWalkingPaceAndWithoutTargetGetsNone)
 
     // Cleared before the list goes: back to no dart.
     Feed(GGA(48.0, 11.0));
-    nav.SetTarget(nullptr);
+    store.SetTarget(nullptr);
     Feed(RMC(48.0, 11.0, 10.0, 200.0));
     ASSERT_EQ(compass.headings.size(), 3u);
     EXPECT_EQ(compass.headings[2].bearing, -1.0);
@@ -341,15 +338,15 @@ TEST_F(NavigationTest, CompassIsFedOnlyAboveWalkingPaceAndWithoutTargetGetsNone)
     EXPECT_EQ(nav.DistanceToTarget(), -1.0);
 }
 
-TEST_F(NavigationTest, TargetSurvivesWaypointsAddedToTheList)
+TEST_F(NavigationTest, ReplacingTheListEndsTheTargetAndItsBearing)
 {
-    // The target is an element of the list; adding at the head (editor, import) keeps it.
-    CWaypointList list{Waypoint("Old", 48.0, 12.0, 1.0, "")};
-    nav.SetTarget(&list.front());
-    for (int i = 0; i < 100; ++i) list.push_front(Waypoint("New", 0, 0, 1, ""));
-    EXPECT_EQ(nav.Target(), &list.back());
+    Aim(Waypoint("East", 48.0, 12.0, 1.0, ""));
     Feed(GGA(48.0, 11.0));
     EXPECT_NEAR(HeadingAt(48.0, 11.0).bearing, 90.0, 1e-9);
+    // The editor's OK: the old elements are gone, and so is the dart.
+    store.Replace(CWaypointList{Waypoint("East", 48.0, 12.0, 1.0, "")});
+    EXPECT_EQ(nav.Target(), nullptr);
+    EXPECT_EQ(HeadingAt(48.0, 11.0).bearing, -1.0);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+// The window's file chooser: the standard open dialog, or the advanced selector when the user
+// chose it under "Tools" > "File-Selector" (the setting AdvancedFileSelector; until the selector
+// is there, its setting is kept and the standard dialog asks).
+#pragma once
+
+#include "platform/filechooser.h"
+
+class CCommandRouter;
+class CRegistryKey;
+class QWidget;
+
+class CFrameFileChooser : public platform::IFileChooser {
+public:
+    // owner: the window the dialogs belong to.
+    explicit CFrameFileChooser(QWidget* owner) : m_pOwner(owner) {}
+
+    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern) override;
+    std::optional<QString> ChooseSaveFile(const platform::FileDialogRequest& request) override;
+
+    // The "File-Selector" items.
+    void RegisterCommands(CCommandRouter& router);
+    void ReadSettings(CRegistryKey& key);
+    void WriteSettings(CRegistryKey& key) const;
+
+    bool m_bAdvancedFileSelector = false;
+
+private:
+    QWidget* m_pOwner;
+};

@@ -1,0 +1,56 @@
+// Waypoints as the window offers them: the database loaded at start, the Nav menu (import,
+// export, the choice of the target), navigation to the target and the arrival message.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "geo/coordformat.h"
+#include "waypoints/navigation.h"
+#include "waypoints/waypointstore.h"
+
+class CCommandRouter;
+class CNMEAParser;
+class QWidget;
+
+namespace platform {
+class IFileChooser;
+}
+
+class CWaypointController : public QObject, public IArrivalSink {
+    Q_OBJECT
+public:
+    // window owns the dialogs and messages; format is the coordinate format the main window
+    // keeps, webAddress the product address an export names. Every reference must outlive the
+    // controller.
+    CWaypointController(QWidget* window, const CNMEAParser& parser, const QString& dataDir,
+                        platform::IFileChooser& chooser, const CoordFormat& format, const QString& webAddress);
+
+    // "Import LOC...", "Import GPX...", "Export...", "Select Waypoint...".
+    void RegisterCommands(CCommandRouter& router);
+
+    // At start: the database, or the shipped capitals; what went wrong is said in a box.
+    void Load();
+    // Writes the database (safely); says so when it cannot.
+    bool Save();
+
+    void Import(WaypointFileType type);
+    void Export();
+    void SelectTarget();
+
+    CWaypointStore& Store() { return m_store; }
+    CNavigation& Navigation() { return m_navigation; }
+
+    // "Waypoint reached" with the target's name, position and description.
+    void OnArrival(const CWaypoint& target) override;
+
+private:
+    void ShowError(const QString& text);
+
+    QWidget* m_pWindow;
+    platform::IFileChooser& m_chooser;
+    const CoordFormat& m_format;
+    const QString& m_strWebAddress;
+    CWaypointStore m_store;
+    CNavigation m_navigation;
+};
