@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geo/units.h"
 #include "instruments/dashboard.h"
 #include "instruments/pagepicture.h"
 #include "nmea/parser.h"
@@ -437,6 +438,29 @@ TEST(Dashboard, InputsReachTheirInstruments)
     page.AddFix(parser.m_rmc, false);
     page.AddFix(parser.m_rmc, false); // the same place again: no distance
     EXPECT_EQ(page.Mileage().Trip(), 0.0);
+}
+
+TEST(Dashboard, TheCompassShowsTheDistanceInTheMileageUnit)
+{
+    CDashboard page;
+    const double metres = 111323.87156969607; // one degree of a meridian
+    struct Case {
+        UnitSystem units;
+        double shown;
+    };
+    const Case cases[] = {
+        {US_METRIC, metres / 1000.0},
+        {US_IMPERIAL, metres / 1609.3},
+        {US_NAUTIC, metres / 1852.0},
+    };
+    for (const Case& c : cases) {
+        page.Mileage().SetMode(c.units);
+        page.SetHeading(10.0, 20.0, metres);
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown)) << c.units;
+        // Without a target there is no distance to convert.
+        page.SetHeading(10.0, -1.0, -1.0);
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(-1.0)) << c.units;
+    }
 }
 
 } // namespace
