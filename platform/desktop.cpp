@@ -125,6 +125,8 @@ public:
         if (!m_timer.isActive()) Schedule(m_hold.Check());
     }
 
+    bool Held() const { return m_hold.Held(); }
+
 private:
     CAwakeHold::Desktop Desktop()
     {
@@ -181,6 +183,11 @@ void KeepAwake()
     if (!app || QThread::currentThread() != app->thread()) return;
     if (!g_keeper) g_keeper = new CAwakeKeeper(app);
     g_keeper->Touch();
+}
+
+bool IsKeptAwake()
+{
+    return g_keeper && g_keeper->Held();
 }
 
 } // namespace platform

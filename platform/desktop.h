@@ -20,6 +20,8 @@ QString HelpFile();
 // Asks the desktop to hold off the screen saver for a while; call it on every fix. Does nothing
 // where the desktop offers no such service.
 void KeepAwake();
+// Whether the desktop holds off the screen saver for this process now.
+bool IsKeptAwake();
 
 // Tests: URLs go to the handler instead of the desktop; its answer is returned.
 void SetUrlHandler(std::function<bool(const QUrl&)> handler);

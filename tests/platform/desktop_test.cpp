@@ -151,7 +151,8 @@ TEST(AwakeHold, KeepAwakeWithoutASessionBusDoesNothingHarmful)
         platform::KeepAwake();
         QCoreApplication::processEvents();
     }
-    SUCCEED();
+    // Refused, not waiting for ever: nothing is held, and the calls returned.
+    EXPECT_FALSE(platform::IsKeptAwake());
 }
 
 } // namespace

@@ -25,14 +25,20 @@ bool OnPath(const char* program)
 std::filesystem::path SharedDir()
 {
     namespace fs = std::filesystem;
-    if (const char* env = std::getenv("TERVION_SHARED_DATA"); env && *env) {
-        fs::path p(env);
+    if (SharedDataDemanded()) {
+        fs::path p(std::getenv("TERVION_SHARED_DATA"));
         if (fs::is_directory(p)) return p;
         return {};
     }
     fs::path p = SourceDir().parent_path() / "shared" / "data";
     if (fs::is_directory(p)) return p;
     return {};
+}
+
+bool SharedDataDemanded()
+{
+    const char* env = std::getenv("TERVION_SHARED_DATA");
+    return env && *env;
 }
 
 std::vector<std::filesystem::path> NMEALogs()
