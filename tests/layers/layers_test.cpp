@@ -212,8 +212,9 @@ TEST(Layers, EveryIncludeFollowsAnArrow)
                 const std::string where = Relative(file) + ":" + std::to_string(inc.line) + " includes " + inc.name;
                 if (inc.angled) {
                     const std::string module = QtModule(inc.name, qtRoot);
-                    if (!module.empty() && !qt.count("*"))
+                    if (!module.empty() && !qt.count("*")) {
                         EXPECT_TRUE(qt.count(module)) << where << ": " << name << " may not use " << module;
+                    }
                     continue;
                 }
                 const fs::path header = source / inc.name;
