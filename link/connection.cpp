@@ -110,7 +110,7 @@ COpenResult CConnection::OpenPort(const QString& device, int baudRate)
 {
     Close();
     m_control = std::make_shared<CReaderControl>();
-    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state);
+    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state, *m_pTime);
     COpenResult result = m_reader->StartPort(device, baudRate);
     if (!result.ok) StopReader(); // the thread has ended already
     return result;
@@ -125,7 +125,7 @@ bool CConnection::StartReplay(const QString& file, QString* error)
         return false;
     }
     m_control = std::make_shared<CReaderControl>();
-    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state);
+    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state, *m_pTime);
     // Set before the reader starts: it clears m_bOpen when it reaches the end.
     m_state.m_bReplaying = true;
     m_state.m_bOpen = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "link/connectionstate.h"
+#include "platform/timesource.h"
 
 class CReaderThread;
 struct CReaderControl;
@@ -59,6 +60,10 @@ public:
     // to it). False when no port is open or a replay runs.
     bool Write(const QByteArray& bytes);
 
+    // The clock of the replay's pacing and of the reception time-out (RealTime() unless set);
+    // taken by the next OpenPort or StartReplay. time must outlive its use.
+    void SetTimeSource(platform::ITimeSource& time) { m_pTime = &time; }
+
 signals:
     // The connection ended by itself: the device went away, or the replay reached its end.
     // Not emitted for Close(), OpenPort() or StartReplay().
@@ -75,6 +80,7 @@ private:
     std::shared_ptr<CReaderControl> m_control;
     std::unique_ptr<CReaderThread> m_reader;
     unsigned m_nGeneration = 0; // counts connections; a line of an earlier one is dropped
+    platform::ITimeSource* m_pTime = &platform::RealTime();
 
     friend class CReaderThread;
 };

@@ -10,8 +10,6 @@
 
 #include "nmea/linesplitter.h"
 
-using Clock = std::chrono::steady_clock;
-
 void CReaderControl::RequestStop()
 {
     {
@@ -45,15 +43,15 @@ void CReaderControl::Send(const QByteArray& bytes)
     wake.notify_all();
 }
 
-bool CReaderControl::SleepFor(std::chrono::milliseconds delay)
+bool CReaderControl::SleepFor(platform::ITimeSource& time, std::chrono::milliseconds delay)
 {
     std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, delay, [this] { return stop; });
+    return !time.WaitUntil(lock, wake, time.Now() + delay, [this] { return stop; });
 }
 
 CReaderThread::CReaderThread(CConnection& owner, unsigned generation, std::shared_ptr<CReaderControl> control,
-                             CConnectionState& state)
-    : m_owner(owner), m_nGeneration(generation), m_control(std::move(control)), m_state(state)
+                             CConnectionState& state, platform::ITimeSource& time)
+    : m_owner(owner), m_nGeneration(generation), m_control(std::move(control)), m_state(state), m_time(time)
 {
 }
 
@@ -122,6 +120,8 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
         port.clear(QSerialPort::AllDirections);
         port.clearError();
     }
+    // Silence counts from the open, known before the opener returns.
+    auto silentSince = m_time.Now();
     {
         std::lock_guard lock(m_control->mutex);
         if (opened) {
@@ -138,7 +138,6 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
     if (!opened) return;
 
     CLineSplitter splitter;
-    auto silentSince = Clock::now();
     bool gone = false;
     while (!gone) {
         QByteArray outgoing;
@@ -156,10 +155,10 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
                 break;
             }
             port.clearError();
-            if (Clock::now() - silentSince >= std::chrono::milliseconds(kSilenceMs)) {
+            if (m_time.Now() - silentSince >= std::chrono::milliseconds(kSilenceMs)) {
                 splitter.Clear();
                 if (!HandOver(kReceptionTimeoutLine, &port)) return;
-                silentSince = Clock::now();
+                silentSince = m_time.Now();
             }
             continue;
         }
@@ -169,7 +168,7 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
             if (!HandOver(splitter.Line(), &port)) return;
         }
         // Silence counts from the last byte, or from the end of a long hand-over.
-        silentSince = Clock::now();
+        silentSince = m_time.Now();
         const QSerialPort::SerialPortError error = port.error();
         if (!port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)) gone = true;
     }
@@ -183,7 +182,7 @@ void CReaderThread::RunFile(int fd)
     auto pacedHandOver = [this](std::string_view line) {
         // One GGA line per delay period; the delay may change during the replay.
         if (line.size() >= 5 && line[4] == 'G') {
-            if (!m_control->SleepFor(std::chrono::milliseconds(m_state.m_nReplayDelay.load()))) return false;
+            if (!m_control->SleepFor(m_time, std::chrono::milliseconds(m_state.m_nReplayDelay.load()))) return false;
         }
         return HandOver(line, nullptr);
     };

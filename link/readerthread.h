@@ -15,6 +15,7 @@
 
 #include "link/connection.h"
 #include "link/connectionstate.h"
+#include "platform/timesource.h"
 
 class QSerialPort;
 class QThread;
@@ -34,14 +35,15 @@ struct CReaderControl {
     bool Stopped();
     void MarkHandled();
     void Send(const QByteArray& bytes);
-    // Sleeps, but returns false at once when a stop is requested.
-    bool SleepFor(std::chrono::milliseconds delay);
+    // Sleeps for delay of time's clock, but returns false at once when a stop is requested.
+    bool SleepFor(platform::ITimeSource& time, std::chrono::milliseconds delay);
 };
 
 class CReaderThread {
 public:
+    // The replay's pacing and the reception time-out are measured on time's clock.
     CReaderThread(CConnection& owner, unsigned generation, std::shared_ptr<CReaderControl> control,
-                  CConnectionState& state);
+                  CConnectionState& state, platform::ITimeSource& time);
     ~CReaderThread(); // waits for the thread; ask it to stop first
     CReaderThread(const CReaderThread&) = delete;
     CReaderThread& operator=(const CReaderThread&) = delete;
@@ -75,5 +77,6 @@ private:
     const unsigned m_nGeneration;
     std::shared_ptr<CReaderControl> m_control;
     CConnectionState& m_state;
+    platform::ITimeSource& m_time;
     QThread* m_pThread = nullptr;
 };

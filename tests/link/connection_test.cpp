@@ -2,7 +2,6 @@
 // receiver on the other.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -24,7 +24,10 @@
 
 #include "link/connection.h"
 #include "link/readerthread.h"
+#include "support/faketime.h"
 #include "support/ptypair.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,40 +67,66 @@ TEST(Connection, LinesArriveByteExactCutAfter82Bytes)
     EXPECT_EQ(got.lines, expected);
 }
 
-TEST(Connection, SilentReceiverGivesTimeoutLineAboutOnceASecondAndDropsThePartialLine)
+TEST(Connection, SilentReceiverGivesTimeoutLineOnceASecondAndDropsThePartialLine)
 {
     REQUIRE_SOCAT();
+    CFakeTimeSource time;
     CConnectionState state;
     CReceived got;
     CConnection connection(state, got.Sink());
+    connection.SetTimeSource(time);
     ASSERT_TRUE(connection.OpenPort(pty.Near(), 9600).ok);
+    const std::string before = "$GPRMC,before*00\r\n";
+    const std::string silence = std::to_string(CReaderThread::kSilenceMs) + " ms of silence";
+    // One second of silence gives one time-out line, and not a moment earlier.
+    auto silent = [&] {
+        const std::size_t count = got.lines.size();
+        time.Advance(std::chrono::milliseconds(CReaderThread::kSilenceMs) - 1ms);
+        EXPECT_TRUE(time.AwaitPolls());
+        EXPECT_EQ(got.lines.size(), count) << "a time-out before " << silence;
+        time.Advance(1ms);
+        EXPECT_TRUE(WaitUntil([&] { return got.lines.size() > count; }, 5000)) << silence;
+        EXPECT_TRUE(time.AwaitPolls());
+        ASSERT_EQ(got.lines.size(), count + 1);
+        EXPECT_EQ(got.lines.back(), kTimeout);
+    };
 
-    pty.Send("$GPGGA,unfinished");
-    QTest::qWait(3500);
-    const std::size_t timeouts = got.lines.size();
-    EXPECT_GE(timeouts, 2u);
-    EXPECT_LE(timeouts, 4u);
-    for (const std::string& line : got.lines) EXPECT_EQ(line, kTimeout);
+    // The whole line tells that the reader has the bytes after it, too.
+    pty.Send(before + "$GPGGA,unfinished");
+    ASSERT_TRUE(WaitUntil([&] { return !got.lines.empty(); }, 5000));
+    EXPECT_EQ(got.lines, std::vector<std::string>{before});
+    ASSERT_TRUE(time.AwaitPolls());
+    silent();
+    silent();
     EXPECT_TRUE(connection.IsOpen());
 
+    // Silence counts from the last byte, and the partial line went with the first time-out.
+    time.Advance(400ms);
     pty.Send("$GPRMC,after*00\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() > timeouts; }, 2000));
-    EXPECT_EQ(got.lines[timeouts], "$GPRMC,after*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return got.lines.size() == 4; }, 5000));
+    EXPECT_EQ(got.lines.back(), "$GPRMC,after*00\r\n");
+    ASSERT_TRUE(time.AwaitPolls());
+    silent();
 
-    // The reader is in the middle of waiting for bytes: closing does not wait for that wait.
-    QElapsedTimer clock;
-    clock.start();
-    connection.Close();
-    EXPECT_LT(clock.elapsed(), 200);
+    // The reader is in the middle of waiting for bytes: closing does not wait for the silence.
+    {
+        CHangGuard guard("Close");
+        connection.Close();
+    }
     EXPECT_FALSE(connection.IsOpen());
+    time.Advance(10s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.lines.size(), 5u);
 }
 
 TEST(Connection, FarEndGoneEndsTheConnectionQuietly)
 {
     REQUIRE_SOCAT();
+    CFakeTimeSource time;
     CConnectionState state;
     CReceived got;
     CConnection connection(state, got.Sink());
+    connection.SetTimeSource(time);
     QSignalSpy closed(&connection, &CConnection::Closed);
     ASSERT_TRUE(connection.OpenPort(pty.Near(), 4800).ok);
     pty.Send("$GPRMC,1*00\r\n");
@@ -109,10 +138,10 @@ TEST(Connection, FarEndGoneEndsTheConnectionQuietly)
     EXPECT_FALSE(connection.IsOpen());
     EXPECT_FALSE(state.m_bOpen);
     EXPECT_FALSE(connection.Write("$PSRF103,00,01,00,01*25\r\n"));
-    // Nothing comes after the end, not even time-outs.
-    const std::size_t count = got.lines.size();
-    QTest::qWait(1300);
-    EXPECT_EQ(got.lines.size(), count);
+    // Nothing comes after the end, not even time-outs: the reader is gone.
+    time.Advance(10s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.lines, std::vector<std::string>{"$GPRMC,1*00\r\n"});
 }
 
 TEST(Connection, OpeningWhileConnectedReopensWithOneReader)

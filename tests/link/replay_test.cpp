@@ -2,22 +2,26 @@
 // close that takes effect at once.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "link/connection.h"
 #include "nmea/linesplitter.h"
+#include "support/faketime.h"
 #include "support/testdata.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,6 +39,9 @@ private:
 };
 
 struct CReplay {
+    CReplay() = default;
+    explicit CReplay(platform::ITimeSource& time) { connection.SetTimeSource(time); }
+
     CConnectionState state;
     std::vector<std::string> lines;
     std::function<void(std::string_view)> onLine; // optional extra work per line
@@ -44,15 +51,11 @@ struct CReplay {
                            }};
     QSignalSpy closed{&connection, &CConnection::Closed};
 
-    // Plays the file to its end; returns how long it took in ms, or -1 when it did not end.
-    qint64 PlayToEnd(const QString& path, int timeoutMs)
+    // Plays the file to its end (with no delay, on the real clock); false when it did not end.
+    bool PlayToEnd(const QString& path, int timeoutMs)
     {
-        QElapsedTimer clock;
-        clock.start();
         QString error;
-        if (!connection.StartReplay(path, &error)) return -1;
-        if (!closed.wait(timeoutMs)) return -1;
-        return clock.elapsed();
+        return connection.StartReplay(path, &error) && closed.wait(timeoutMs);
     }
 };
 
@@ -83,7 +86,7 @@ TEST(Replay, DeliversEveryLineInOrderByteExactThenEnds)
     const std::string bytes = std::string(head, sizeof head - 1) + longLine +
                               "\r\nnot nmea\n$GPRMC,last-without-lf*00";
     CLogFile log(bytes);
-    ASSERT_GE(replay.PlayToEnd(log.Path(), 5000), 0);
+    ASSERT_TRUE(replay.PlayToEnd(log.Path(), 5000));
     const std::vector<std::string> expected = {
         "$GPGGA,1*00\r\n",
         std::string("$GPTXT,\xB0\xFFz*00\r\n", 15),
@@ -113,7 +116,7 @@ TEST(Replay, CrLfAndLfLogsReadAlike)
         CReplay replay;
         replay.state.m_nReplayDelay = 0;
         CLogFile log(Lines(sentences, eol));
-        ASSERT_GE(replay.PlayToEnd(log.Path(), 5000), 0) << "eol length " << std::string(eol).size();
+        ASSERT_TRUE(replay.PlayToEnd(log.Path(), 5000)) << "eol length " << std::string(eol).size();
         ASSERT_EQ(replay.lines.size(), sentences.size());
         for (std::size_t i = 0; i < sentences.size(); ++i) EXPECT_EQ(replay.lines[i], sentences[i] + eol);
     }
@@ -125,7 +128,7 @@ TEST(Replay, RealLogsArriveWhole)
     for (const auto& path : testdata::NMEALogs()) {
         CReplay replay;
         replay.state.m_nReplayDelay = 0;
-        ASSERT_GE(replay.PlayToEnd(QString::fromStdString(path.string()), 10000), 0) << path;
+        ASSERT_TRUE(replay.PlayToEnd(QString::fromStdString(path.string()), 10000)) << path;
         std::string joined;
         for (const std::string& line : replay.lines) {
             EXPECT_LE(line.size(), CLineSplitter::kMaxLine) << path;
@@ -141,32 +144,60 @@ TEST(Replay, PacedByOneGGALinePerDelay)
 {
     struct Case {
         int ggaCount;
-        int delayMs;
+        std::chrono::milliseconds delay;
     };
-    for (const Case c : {Case{10, 250}, Case{4, 1000}}) {
-        CReplay replay;
-        replay.state.m_nReplayDelay = c.delayMs;
+    for (const Case c : {Case{10, 250ms}, Case{4, 1000ms}, Case{2, 1ms}}) {
+        SCOPED_TRACE(c.delay.count());
+        CFakeTimeSource time;
+        CReplay replay(time);
+        replay.state.m_nReplayDelay = static_cast<int>(c.delay.count());
         CLogFile log(Trip(c.ggaCount));
-        const qint64 took = replay.PlayToEnd(log.Path(), 3 * c.ggaCount * c.delayMs);
-        const double expected = c.ggaCount * c.delayMs;
-        EXPECT_GE(took, 0.8 * expected) << c.ggaCount << " GGA at " << c.delayMs;
-        EXPECT_LE(took, 1.6 * expected) << c.ggaCount << " GGA at " << c.delayMs;
+        ASSERT_TRUE(replay.connection.StartReplay(log.Path(), nullptr));
+        for (int i = 0; i < c.ggaCount; ++i) {
+            // Before each GGA the reader sleeps one delay, and nothing comes meanwhile.
+            ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
+            EXPECT_EQ(replay.lines.size(), 3u * i);
+            EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(c.delay));
+            time.Advance(c.delay - 1ms);
+            EXPECT_EQ(time.Sleepers(), 1);
+            EXPECT_EQ(replay.lines.size(), 3u * i);
+            time.Advance(1ms);
+            // Then the GGA and the two lines after it, which are not paced.
+            ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() >= 3u * i + 3 || replay.closed.count(); }));
+            EXPECT_EQ(replay.lines[3 * i].substr(0, 6), "$GPGGA");
+        }
+        ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));
         EXPECT_EQ(replay.lines.size(), 3u * c.ggaCount);
+        EXPECT_EQ(time.Sleepers(), 0);
     }
 }
 
 TEST(Replay, ASpeedChangeTakesEffectAtTheNextGGA)
 {
-    CReplay replay;
+    CFakeTimeSource time;
+    CReplay replay(time);
     replay.state.m_nReplayDelay = 1000;
     replay.onLine = [&](std::string_view line) {
         if (line.substr(0, 6) == "$GPGGA") replay.state.m_nReplayDelay = 100;
     };
     CLogFile log(Trip(4));
-    const qint64 took = replay.PlayToEnd(log.Path(), 8000);
+    ASSERT_TRUE(replay.connection.StartReplay(log.Path(), nullptr));
     // 1000 ms before the first GGA, 100 ms before each of the three others.
-    EXPECT_GE(took, 1000);
-    EXPECT_LE(took, 2200);
+    ASSERT_TRUE(time.AwaitSleepers(1));
+    EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(1000ms));
+    // A change while the reader sleeps leaves the sleep as it began.
+    replay.state.m_nReplayDelay = 300;
+    time.Advance(999ms);
+    EXPECT_EQ(replay.lines.size(), 0u);
+    time.Advance(1ms);
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
+        EXPECT_EQ(replay.lines.size(), 3u * i);
+        EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(100ms));
+        time.Advance(100ms);
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));
+    EXPECT_EQ(replay.lines.size(), 12u);
 }
 
 TEST(Replay, CloseReturnsAtOnceAndNothingIsDeliveredAfterIt)
@@ -175,27 +206,31 @@ TEST(Replay, CloseReturnsAtOnceAndNothingIsDeliveredAfterIt)
     // the close may come from inside the handling of a line.
     enum class Where { Sleeping, HeldByBox, InsideDelivery };
     for (const Where where : {Where::Sleeping, Where::HeldByBox, Where::InsideDelivery}) {
-        CReplay replay;
+        SCOPED_TRACE(static_cast<int>(where));
+        CFakeTimeSource time;
+        CReplay replay(time);
         replay.state.m_nReplayDelay = where == Where::Sleeping ? 1000 : 0;
-        qint64 closeTook = -1;
+        bool closed = false;
         int depth = 0;
         int deepest = 0;
-        auto timedClose = [&] {
-            QElapsedTimer clock;
-            clock.start();
+        // The clock stands still: a close that waited for the reader's sleep would never return.
+        auto close = [&] {
+            CHangGuard guard("Close");
             replay.connection.Close();
-            closeTook = clock.elapsed();
+            closed = true;
         };
         replay.onLine = [&](std::string_view) {
             ++depth;
             deepest = std::max(deepest, depth);
             if (where == Where::HeldByBox && replay.lines.size() == 2) {
                 QEventLoop box;
-                QTimer::singleShot(100, &box, timedClose);
-                QTimer::singleShot(400, &box, &QEventLoop::quit);
+                QTimer::singleShot(0, &box, [&] {
+                    close();
+                    box.quit();
+                });
                 box.exec();
             }
-            if (where == Where::InsideDelivery && replay.lines.size() == 2) timedClose();
+            if (where == Where::InsideDelivery && replay.lines.size() == 2) close();
             --depth;
         };
         CLogFile log("$GPRMC,first*00\r\n" + Trip(20));
@@ -204,18 +239,18 @@ TEST(Replay, CloseReturnsAtOnceAndNothingIsDeliveredAfterIt)
         EXPECT_TRUE(replay.connection.IsOpen());
         EXPECT_TRUE(replay.connection.IsReplaying());
         if (where == Where::Sleeping) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return replay.lines.size() == 1; }, 2000));
-            QTest::qWait(100); // the reader now sleeps before the first GGA
-            timedClose();
+            ASSERT_TRUE(time.AwaitSleepers(1)); // after the first line, before the first GGA
+            EXPECT_EQ(replay.lines.size(), 1u);
+            close();
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return closeTook >= 0; }, 3000));
+            ASSERT_TRUE(ProcessEventsUntil([&] { return closed; }));
         }
-        const std::size_t count = replay.lines.size();
-        EXPECT_LT(closeTook, 200) << static_cast<int>(where);
         EXPECT_FALSE(replay.connection.IsOpen());
         EXPECT_FALSE(replay.connection.IsReplaying());
-        QTest::qWait(where == Where::Sleeping ? 1300 : 300);
-        EXPECT_EQ(replay.lines.size(), count) << static_cast<int>(where);
+        EXPECT_EQ(time.Sleepers(), 0);
+        // The reader has ended: whatever it had sent on its way is dropped, and no time brings more.
+        time.Advance(60s);
+        QCoreApplication::processEvents();
         EXPECT_EQ(replay.lines.size(), where == Where::Sleeping ? 1u : 2u);
         EXPECT_EQ(deepest, 1) << "a line was handed over while another was being handled";
         EXPECT_EQ(replay.closed.count(), 0);
