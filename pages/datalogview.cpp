@@ -32,7 +32,7 @@ QCheckBox* MakeCheck(QWidget* parent, const char* text, const char* name)
 }
 } // namespace
 
-CDataLogView::CDataLogView(QWidget* parent) : QWidget(parent)
+CDataLogView::CDataLogView(QWidget* parent, platform::ITimeSource& time) : QWidget(parent)
 {
     setObjectName("dataLogView");
     setWindowTitle("Data");
@@ -107,11 +107,9 @@ CDataLogView::CDataLogView(QWidget* parent) : QWidget(parent)
                            m_pCheckOthers})
         connect(box, &QCheckBox::clicked, this, &CDataLogView::UpdateData);
 
-    // The four-second period is part of the behaviour: a coarse timer may fire early.
-    m_trimTimer.setTimerType(Qt::PreciseTimer);
-    m_trimTimer.setInterval(kTrimInterval);
-    connect(&m_trimTimer, &QTimer::timeout, this, &CDataLogView::TrimHistory);
-    m_trimTimer.start();
+    // The four-second period is part of the behaviour: the real source's timers are precise.
+    m_pTrimTimer = time.CreateTimer([this] { TrimHistory(); });
+    m_pTrimTimer->Start(std::chrono::milliseconds(kTrimInterval), true);
 }
 
 CDataLogView::~CDataLogView() = default;

@@ -2,13 +2,14 @@
 // filter by sentence type and a bounded history.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include "link/consumers.h"
+#include "platform/timesource.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,8 @@ class CDataLogView : public QWidget, public IMonitorSink {
 public:
     static constexpr int kTrimInterval = 4000; // ms
 
-    explicit CDataLogView(QWidget* parent = nullptr);
+    // The trim timer runs on time's clock and starts at once.
+    explicit CDataLogView(QWidget* parent = nullptr, platform::ITimeSource& time = platform::RealTime());
     ~CDataLogView() override;
 
     // IMonitorSink
@@ -34,7 +36,7 @@ public:
     // control bytes by name ("<ESC>", "<DEL>") and the C1 range in hex ("<9B>").
     static QString DisplayText(std::string_view line);
 
-    const QTimer& TrimTimer() const { return m_trimTimer; }
+    const platform::ITimer& TrimTimer() const { return *m_pTrimTimer; }
 
 public slots:
     // Cuts the monitor back to the newest HistoryLimit() lines; runs on the timer.
@@ -67,5 +69,5 @@ private:
     QCheckBox* m_pCheckGSA = nullptr;
     QCheckBox* m_pCheckOthers = nullptr;
 
-    QTimer m_trimTimer;
+    std::unique_ptr<platform::ITimer> m_pTrimTimer;
 };

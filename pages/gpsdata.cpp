@@ -52,7 +52,7 @@ QString FixTypeText(int fixType)
 
 } // namespace
 
-CGPSData::CGPSData(QWidget* parent) : QWidget(parent)
+CGPSData::CGPSData(QWidget* parent, platform::ITimeSource& time) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gpsDataPage"));
     setFixedSize(kPageWidth, kPageHeight);
@@ -72,11 +72,9 @@ CGPSData::CGPSData(QWidget* parent) : QWidget(parent)
         if (key.Read(QStringLiteral("NightMode"), night)) m_bNightMode = night != 0;
     }
 
-    // The period is part of the behaviour: a coarse timer may fire early.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(kRepaintInterval);
-    connect(&m_timer, &QTimer::timeout, this, &CGPSData::OnRepaintTimer);
-    m_timer.start();
+    // The period is part of the behaviour: the real source's timers are precise.
+    m_pTimer = time.CreateTimer([this] { OnRepaintTimer(); });
+    m_pTimer->Start(std::chrono::milliseconds(kRepaintInterval), true);
 }
 
 CGPSData::~CGPSData()

@@ -7,18 +7,19 @@
 // coordinate format by the main frame.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include "geo/coordformat.h"
 #include "geo/units.h"
 #include "link/consumers.h"
+#include "platform/timesource.h"
 
 class CCanvas;
 class CNMEAParser;
@@ -43,8 +44,9 @@ public:
     };
     using CRowList = std::vector<CRow>;
 
-    // Reads "OperationMode" (the unit system) and the dashboard's "NightMode"; starts the timer.
-    explicit CGPSData(QWidget* parent = nullptr);
+    // Reads "OperationMode" (the unit system) and the dashboard's "NightMode"; starts the timer
+    // on time's clock.
+    explicit CGPSData(QWidget* parent = nullptr, platform::ITimeSource& time = platform::RealTime());
     // Writes "OperationMode".
     ~CGPSData() override;
 
@@ -84,7 +86,7 @@ public:
     // The logical 240 x 246 background picture, drawn at the device pixel ratio.
     static QImage Background(qreal dpr);
 
-    const QTimer& RepaintTimer() const { return m_timer; }
+    const platform::ITimer& RepaintTimer() const { return *m_pTimer; }
 
 public slots:
     // Timer: repaint the value column when rows changed since the last time.
@@ -115,5 +117,5 @@ private:
     // A label changed since the last paint (e.g. "Altitude (geoid):" becoming "Altitude (corr.):"):
     // the timed repaint then covers the whole page, not only the value column.
     bool m_bLabelsDirty = false;
-    QTimer m_timer;
+    std::unique_ptr<platform::ITimer> m_pTimer;
 };

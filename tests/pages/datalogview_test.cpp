@@ -1,5 +1,6 @@
 #include "pages/datalogview.h"
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,14 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 
 #include "nmea/sentencetype.h"
+#include "support/faketime.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -202,17 +204,32 @@ TEST(DataLogView, ClearLeavesOnlyTheLinesThatFollow)
 
 TEST(DataLogView, TrimTimerRunsPreciselyEveryFourSeconds)
 {
-    CDataLogView view;
-    const QTimer& timer = view.TrimTimer();
-    EXPECT_TRUE(timer.isActive());
-    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(timer.interval(), 4000);
-    EXPECT_FALSE(timer.isSingleShot());
+    {
+        // The program's own view: a precise timer, running from the start.
+        CDataLogView view;
+        const auto* timer = dynamic_cast<const platform::CPreciseTimer*>(&view.TrimTimer());
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(timer->IsActive());
+        EXPECT_EQ(timer->Timer().timerType(), Qt::PreciseTimer);
+        EXPECT_EQ(timer->Interval(), 4000ms);
+        EXPECT_TRUE(timer->IsRepeating());
+    }
 
-    // The tick itself trims: 17 lines become 16 within one period.
+    // The tick itself trims, every four seconds and not before.
+    CFakeTimeSource time;
+    CDataLogView view(nullptr, time);
+    EXPECT_TRUE(view.TrimTimer().IsActive());
     AddLines(view, 0, 17);
-    QDeadlineTimer deadline(6000);
-    while (Lines(view).size() > 16 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    time.Advance(3999ms);
+    EXPECT_EQ(Lines(view).size(), 17);
+    time.Advance(1ms);
     EXPECT_EQ(Lines(view).size(), 16);
+    EXPECT_EQ(Lines(view).first(), Shown(16));
+
+    AddLines(view, 17, 10);
+    time.Advance(3999ms);
+    EXPECT_EQ(Lines(view).size(), 26);
+    time.Advance(1ms);
+    EXPECT_EQ(Lines(view).size(), 16);
+    EXPECT_EQ(Lines(view).first(), Shown(26));
 }

@@ -1,5 +1,6 @@
 #include "pages/gpsdata.h"
 
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -16,6 +16,7 @@
 #include "base/numtext.h"
 #include "nmea/parser.h"
 #include "platform/registrykey.h"
+#include "support/faketime.h"
 #include "support/nmeatext.h"
 
 // Readable failures: texts as text.
@@ -28,6 +29,8 @@ static void PrintTo(const CGPSData::CRow& row, std::ostream* os)
     PrintTo(row.value, os);
     *os << '}';
 }
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -369,11 +372,19 @@ TEST(GPSData, SettingsPersist)
 
 TEST(GPSData, RepaintsTheValueColumnOnceASecond)
 {
-    CGPSData page;
-    const QTimer& timer = page.RepaintTimer();
-    EXPECT_TRUE(timer.isActive());
-    EXPECT_EQ(timer.interval(), 1000);
-    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
+    {
+        // The program's own page: a precise timer, running from the start.
+        CGPSData page;
+        const auto* timer = dynamic_cast<const platform::CPreciseTimer*>(&page.RepaintTimer());
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(timer->IsActive());
+        EXPECT_EQ(timer->Interval(), 1000ms);
+        EXPECT_TRUE(timer->IsRepeating());
+        EXPECT_EQ(timer->Timer().timerType(), Qt::PreciseTimer);
+    }
+
+    CFakeTimeSource time;
+    CGPSData page(nullptr, time);
 
     CNMEAParser parser;
     page.BuildRows(parser);
@@ -411,11 +422,22 @@ TEST(GPSData, RepaintsTheValueColumnOnceASecond)
     ASSERT_EQ(spy.regions.size(), 1u);
     EXPECT_EQ(spy.regions[0], QRegion(page.rect()));
 
-    // And the real timer does it by itself.
+    // And the timer does it by itself, once a second.
+    spy.regions.clear();
     Feed(parser, GGA("4808.038,N,01131.000,E"));
     page.Update(parser);
-    const QDeadlineTimer deadline(3000);
-    while (page.IsDirty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    time.Advance(999ms);
+    EXPECT_TRUE(page.IsDirty());
+    time.Advance(1ms);
+    EXPECT_FALSE(page.IsDirty());
+    ProcessEvents();
+    ASSERT_EQ(spy.regions.size(), 1u);
+    EXPECT_EQ(spy.regions[0], QRegion(CGPSData::kValueColumn));
+    Feed(parser, GGA("4809.038,N,01131.000,E"));
+    page.Update(parser);
+    time.Advance(999ms);
+    EXPECT_TRUE(page.IsDirty());
+    time.Advance(1ms);
     EXPECT_FALSE(page.IsDirty());
 }
 
