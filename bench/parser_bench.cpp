@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "nmea/checksum.h"
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
@@ -16,13 +17,10 @@ namespace {
 // "$<body>*hh\r\n" with the checksum of body.
 std::string Sentence(std::string_view body)
 {
-    unsigned sum = 0;
-    for (unsigned char c : body) sum ^= c;
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
     std::string line = "$";
     line += body;
-    line += tail;
+    AppendNMEAChecksum(line, body);
+    line += "\r\n";
     return line;
 }
 

@@ -29,6 +29,7 @@
 #include "geo/distance.h"
 #include "geo/position.h"
 #include "geo/units.h"
+#include "nmea/checksum.h"
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
@@ -219,11 +220,8 @@ void CheckTokenizer(const CNMEATokenizer& t, std::string_view line)
     // A line with a '*' was accepted only with the exclusive-or of what lies between '$' and it.
     std::string_view text = line.substr(line.find('$'));
     std::size_t star = text.find('*');
-    if (star != std::string_view::npos) {
-        std::uint8_t sum = 0;
-        for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<std::uint8_t>(text[i]);
-        FUZZ_REQUIRE(sum == t.GetChecksum());
-    }
+    if (star != std::string_view::npos)
+        FUZZ_REQUIRE(NMEAChecksum(text.substr(1, star - 1)) == t.GetChecksum());
 }
 
 void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const State& before,

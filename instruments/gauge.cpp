@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTapAndHoldGesture>
-#include <QTimerEvent>
 
 #include <cmath>
 #include <numbers>
@@ -21,7 +20,7 @@
 namespace {
 
 // A press held this long without moving opens the context menu.
-constexpr int kHoldMs = 500;
+constexpr std::chrono::milliseconds kHold{500};
 // How far a held press may wander (logical pixels) and still count as held.
 constexpr int kHoldSlop = 6;
 
@@ -31,7 +30,8 @@ QString FromFormat(const std::string& text) { return QString::fromStdString(text
 
 } // namespace
 
-CGauge::CGauge(const QString& caption, QWidget* parent) : QWidget(parent), m_strCaption(caption)
+CGauge::CGauge(const QString& caption, QWidget* parent, platform::ITimeSource& time)
+    : QWidget(parent), m_strCaption(caption), m_pHoldTimer(time.CreateTimer([this] { OnHoldTimer(); }))
 {
     setWindowTitle(caption);
     // Every pixel comes from the rendered image: nothing is erased before a paint.
@@ -305,8 +305,7 @@ void CGauge::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
         // A right click is the desktop's tap-and-hold: the menu at once, and no tap after it.
-        if (m_nHoldTimer) killTimer(m_nHoldTimer);
-        m_nHoldTimer = 0;
+        m_pHoldTimer->Stop();
         m_bPressed = false;
         m_bHeld = false;
         event->accept();
@@ -317,8 +316,7 @@ void CGauge::mousePressEvent(QMouseEvent* event)
         m_pressPos = event->position().toPoint();
         m_bPressed = true;
         m_bHeld = false;
-        if (m_nHoldTimer) killTimer(m_nHoldTimer);
-        m_nHoldTimer = startTimer(kHoldMs, Qt::PreciseTimer);
+        m_pHoldTimer->Start(kHold, false);
         event->accept();
         return;
     }
@@ -327,11 +325,10 @@ void CGauge::mousePressEvent(QMouseEvent* event)
 
 void CGauge::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bPressed && m_nHoldTimer &&
+    if (m_bPressed && m_pHoldTimer->IsActive() &&
         (event->position().toPoint() - m_pressPos).manhattanLength() > kHoldSlop) {
         // Moved away: no longer a hold, but its release is still a tap.
-        killTimer(m_nHoldTimer);
-        m_nHoldTimer = 0;
+        m_pHoldTimer->Stop();
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -342,8 +339,7 @@ void CGauge::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    if (m_nHoldTimer) killTimer(m_nHoldTimer);
-    m_nHoldTimer = 0;
+    m_pHoldTimer->Stop();
     const bool wasHold = m_bHeld;
     m_bPressed = false;
     m_bHeld = false;
@@ -351,14 +347,8 @@ void CGauge::mouseReleaseEvent(QMouseEvent* event)
     if (!wasHold) emit Tapped(m_nPosition, this);
 }
 
-void CGauge::timerEvent(QTimerEvent* event)
+void CGauge::OnHoldTimer()
 {
-    if (event->timerId() != m_nHoldTimer) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    killTimer(m_nHoldTimer);
-    m_nHoldTimer = 0;
     if (!m_bPressed) return;
     m_bHeld = true;
     ShowContextMenu(mapToGlobal(m_pressPos));
@@ -372,10 +362,9 @@ bool CGauge::event(QEvent* event)
             gestures->accept(hold);
             // The gesture recogniser also watches mouse presses: a press that our own timer
             // already answered, or one that moved away, opens nothing more.
-            const bool pressMoved = m_bPressed && !m_nHoldTimer && !m_bHeld;
+            const bool pressMoved = m_bPressed && !m_pHoldTimer->IsActive() && !m_bHeld;
             if (hold->state() == Qt::GestureFinished && !m_bHeld && !pressMoved) {
-                if (m_nHoldTimer) killTimer(m_nHoldTimer);
-                m_nHoldTimer = 0;
+                m_pHoldTimer->Stop();
                 m_bHeld = m_bPressed; // its release (if a mouse press goes with it) is no tap
                 ShowContextMenu(hold->position().toPoint());
             }

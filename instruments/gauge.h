@@ -10,13 +10,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/timesource.h"
+
 class CCanvas;
 
 class CGauge : public QWidget {
     Q_OBJECT
 public:
     // caption: the instrument's window text ("Speed", "Heading", ...), drawn by some faces.
-    explicit CGauge(const QString& caption, QWidget* parent = nullptr);
+    // The hold of tap-and-hold is timed on time's clock.
+    explicit CGauge(const QString& caption, QWidget* parent = nullptr,
+                    platform::ITimeSource& time = platform::RealTime());
     ~CGauge() override;
 
     // --- virtual operations, overridden by the instruments ---
@@ -111,6 +115,6 @@ private:
     QPoint m_pressPos;
     bool m_bPressed = false;
     bool m_bHeld = false;
-    int m_nHoldTimer = 0;
-    void timerEvent(QTimerEvent* event) override;
+    std::unique_ptr<platform::ITimer> m_pHoldTimer; // single shot, running while a press may become a hold
+    void OnHoldTimer();
 };

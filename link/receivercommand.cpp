@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/numtext.h"
+#include "nmea/checksum.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 
 void CReceiverCommand::AppendChecksum(std::string& sentence)
 {
-    unsigned char sum = 0;
-    for (std::size_t i = 1; i < sentence.size(); ++i) sum ^= static_cast<unsigned char>(sentence[i]);
-    sentence += tervion::Format("*%02X\r\n", static_cast<unsigned>(sum));
+    const std::string_view body = std::string_view(sentence).substr(sentence.empty() ? 0 : 1);
+    AppendNMEAChecksum(sentence, body);
+    sentence += "\r\n";
 }
 
 int CReceiverCommand::Send(const Writer& writer, int repeatCount) const

@@ -1,6 +1,7 @@
 #include "nmea/tokenizer.h"
 
 #include "base/numtext.h"
+#include "nmea/checksum.h"
 
 CNMEATokenizer::CNMEATokenizer()
 {
@@ -44,7 +45,7 @@ int CNMEATokenizer::Tokenize(std::string_view line)
             m_fields.push_back(text.substr(fieldStart, i - fieldStart));
             fieldStart = i + 1;
         }
-        running ^= static_cast<std::uint8_t>(ch);
+        running = NMEAChecksumStep(running, ch);
     }
 
     if (starSeen) {

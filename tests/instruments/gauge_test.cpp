@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGestureEvent>
 #include <QSignalSpy>
+#include <QTapAndHoldGesture>
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,14 +18,20 @@
 #include "instruments/pagepicture.h"
 #include "instruments/tickring.h"
 #include "platform/canvas.h"
+#include "support/faketime.h"
 #include "support/seams.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
 // A gauge that tells what the framework asked of it.
 class CProbeGauge : public CGauge {
 public:
-    explicit CProbeGauge(QWidget* parent = nullptr) : CGauge(QStringLiteral("Probe"), parent) {}
+    explicit CProbeGauge(QWidget* parent = nullptr, platform::ITimeSource& time = platform::RealTime())
+        : CGauge(QStringLiteral("Probe"), parent, time)
+    {
+    }
 
     void Configure(QStringList modes, bool offersDigital, QStringList commands)
     {
@@ -619,57 +628,124 @@ TEST(GaugeMenu, IdsBeyondASignedByteWrapAsTheyDid)
 
 // --- tap and tap-and-hold ---
 
+// Counts the touch recogniser's finished tap-and-hold gestures that reach a widget.
+class CHoldGestureSpy : public QObject {
+public:
+    explicit CHoldGestureSpy(QWidget& widget) { widget.installEventFilter(this); }
+    int finished = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Gesture)
+            if (QGesture* hold = static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture))
+                if (hold->state() == Qt::GestureFinished) ++finished;
+        return false;
+    }
+};
+
+// Sets the touch recogniser's hold time (global in Qt) for one test and puts it back.
+class CRecogniserHold {
+public:
+    explicit CRecogniserHold(int ms) : m_nPrevious(QTapAndHoldGesture::timeout()) { QTapAndHoldGesture::setTimeout(ms); }
+    ~CRecogniserHold() { QTapAndHoldGesture::setTimeout(m_nPrevious); }
+
+private:
+    int m_nPrevious;
+};
+
 class GaugeGesture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        well = std::make_unique<BigWell>();
-        well->gauge->SetPosition(3);
-        well->page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&well->page));
+        page.resize(pagepicture::kWidth, pagepicture::kHeight);
+        gauge = new CProbeGauge(&page, time);
+        gauge->setGeometry(0, 84, 160, 160);
+        gauge->SetPosition(3);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         Settle();
     }
-    CProbeGauge* Gauge() { return well->gauge; }
-    std::unique_ptr<BigWell> well;
+    CProbeGauge* Gauge() { return gauge; }
+
+    CFakeTimeSource time;
+    QWidget page;
+    CProbeGauge* gauge = nullptr;
 };
 
 TEST_F(GaugeGesture, QuickReleaseIsATap)
 {
     QSignalSpy taps(Gauge(), &CGauge::Tapped);
     QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
+    time.Advance(499ms);
     QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, QPoint(40, 40), 50);
     ASSERT_EQ(taps.count(), 1);
     EXPECT_EQ(taps[0][0].toInt(), 3);
     EXPECT_EQ(taps[0][1].value<CGauge*>(), Gauge());
+    time.Advance(10s);
     EXPECT_TRUE(Seams().popups.empty());
 }
 
 TEST_F(GaugeGesture, PressHeldStillOpensTheMenuOnceAndIsNoTap)
 {
+    // Our own half second decides; the touch recogniser stays out of it.
+    const CRecogniserHold recogniser(3600 * 1000);
     QSignalSpy taps(Gauge(), &CGauge::Tapped);
     QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
-    QTest::qWait(300);
+    QTest::mouseMove(Gauge(), QPoint(43, 43)); // within the slop
+    time.Advance(499ms);
     EXPECT_TRUE(Seams().popups.empty());
-    QTest::qWait(700); // past our hold time and the touch recogniser's
+    time.Advance(1ms);
     EXPECT_EQ(Seams().popups.size(), 1u);
-    QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
+    time.Advance(10s);
+    QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, QPoint(43, 43));
     EXPECT_EQ(taps.count(), 0);
     EXPECT_EQ(Seams().popups.size(), 1u);
 
     // The next quick press is a tap again.
     QTest::mouseClick(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(taps.count(), 1);
+    EXPECT_EQ(Seams().popups.size(), 1u);
+}
+
+TEST_F(GaugeGesture, OurHoldAndTheTouchRecognisersOpenOneMenuBetweenThem)
+{
+    // The recogniser watches the same press and finishes on a real timer of its own, usually
+    // after ours; whichever comes first, the menu opens once and the release is no tap.
+    const CRecogniserHold recogniser(30);
+    CHoldGestureSpy gestures(*Gauge());
+    QSignalSpy taps(Gauge(), &CGauge::Tapped);
+    QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
+    time.Advance(500ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gestures.finished > 0; }, 5000));
+    EXPECT_EQ(Seams().popups.size(), 1u);
+    QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(taps.count(), 0);
+    EXPECT_EQ(Seams().popups.size(), 1u);
 }
 
 TEST_F(GaugeGesture, PressThatMovesAwayIsNoHoldButStillATap)
 {
-    QSignalSpy taps(Gauge(), &CGauge::Tapped);
-    QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
-    QTest::mouseMove(Gauge(), QPoint(100, 100));
-    QTest::qWait(1000);
-    EXPECT_TRUE(Seams().popups.empty());
-    QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, QPoint(100, 100));
-    EXPECT_EQ(taps.count(), 1);
+    // Beyond our slop; the near move stays within the touch recogniser's radius, so that it
+    // still finishes its gesture, and that opens nothing either.
+    struct Case {
+        QPoint to;
+        bool recogniserFinishes;
+    };
+    for (const Case& c : {Case{QPoint(100, 100), false}, Case{QPoint(55, 40), true}}) {
+        SCOPED_TRACE(c.to.x());
+        Seams().Reset();
+        const CRecogniserHold recogniser(30);
+        CHoldGestureSpy gestures(*Gauge());
+        QSignalSpy taps(Gauge(), &CGauge::Tapped);
+        QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseMove(Gauge(), c.to);
+        time.Advance(10s);
+        if (c.recogniserFinishes) ASSERT_TRUE(QTest::qWaitFor([&] { return gestures.finished > 0; }, 5000));
+        EXPECT_TRUE(Seams().popups.empty());
+        QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, c.to);
+        EXPECT_EQ(taps.count(), 1);
+    }
 }
 
 TEST_F(GaugeGesture, RightClickOpensTheMenuAtOnce)

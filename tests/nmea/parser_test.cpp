@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nmea/checksum.h"
 #include "nmea/parser.h"
 #include "sentencetext.h"
 
@@ -78,7 +79,7 @@ TEST(Parser, CorruptedLineLeavesEveryObjectAsItWas)
     const std::string before = Describe(p);
     for (const char* body : {kGGA, kGSA, kGSV, kRMC}) {
         std::string line = Sentence(std::string(body).replace(8, 1, "9"));
-        line.replace(line.find('*') + 1, 2, nmeatest::Hex2(nmeatest::Checksum(body)));
+        line.replace(line.find('*') + 1, 2, nmeatest::Hex2(NMEAChecksum(body)));
         EXPECT_EQ(p.ParseLine(line), ST_INVALID) << line;
     }
     EXPECT_EQ(Describe(p), before);

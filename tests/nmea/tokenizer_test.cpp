@@ -1,12 +1,13 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "nmea/checksum.h"
 #include "nmea/tokenizer.h"
 #include "sentencetext.h"
 
-using nmeatest::Checksum;
 using nmeatest::Hex2;
 using nmeatest::Sentence;
 
@@ -33,7 +34,14 @@ TEST(Checksum, MatchesPublishedSentences)
               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
     EXPECT_EQ(Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", ""),
               "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48");
-    ASSERT_EQ(Checksum(kVTG), 0x4A);
+    ASSERT_EQ(NMEAChecksum(kVTG), 0x4A);
+
+    // Upper-case digits; a body inside the line being built (as the receiver commands build
+    // theirs) is summed before the line grows and moves.
+    std::string line = "$" + kVTG;
+    line.shrink_to_fit();
+    AppendNMEAChecksum(line, std::string_view(line).substr(1));
+    EXPECT_EQ(line, "$" + kVTG + "*4A");
 }
 
 TEST(Tokenizer, SplitsFieldsOfACheckedLine)
@@ -43,7 +51,7 @@ TEST(Tokenizer, SplitsFieldsOfACheckedLine)
     EXPECT_EQ(Fields(t), (std::vector<std::string>{"$GPGGA", "123519", "4807.038", "N", "", "E",
                                                     "1"}));
     // The checksum covers exactly what lies between '$' and '*'.
-    EXPECT_EQ(t.GetChecksum(), Checksum("GPGGA,123519,4807.038,N,,E,1"));
+    EXPECT_EQ(t.GetChecksum(), NMEAChecksum("GPGGA,123519,4807.038,N,,E,1"));
     EXPECT_EQ(t.GetField(7), "");
     EXPECT_EQ(t.GetField(-1), "");
     EXPECT_EQ(t.GetField(1000), "");
@@ -81,8 +89,8 @@ TEST(Tokenizer, FramingCases)
 
 TEST(Tokenizer, ChecksumCases)
 {
-    const std::string hex = Hex2(Checksum(kVTG));  // "4A"
-    const std::string wrong = Hex2(Checksum(kVTG) ^ 0x01);
+    const std::string hex = Hex2(NMEAChecksum(kVTG));  // "4A"
+    const std::string wrong = Hex2(NMEAChecksum(kVTG) ^ 0x01);
     struct Case {
         std::string tail; // what follows the '*'
         bool accepted;
@@ -187,11 +195,11 @@ TEST(Tokenizer, StoredChecksumIsThatOfTheLastLineWithAStar)
 {
     CNMEATokenizer t;
     t.Tokenize(Sentence("GPGGA,1"));
-    EXPECT_EQ(t.GetChecksum(), Checksum("GPGGA,1"));
+    EXPECT_EQ(t.GetChecksum(), NMEAChecksum("GPGGA,1"));
     t.Tokenize("$GPVTG,1,2\r\n");
-    EXPECT_EQ(t.GetChecksum(), Checksum("GPGGA,1"));
+    EXPECT_EQ(t.GetChecksum(), NMEAChecksum("GPGGA,1"));
     t.Tokenize("$GPGSA,3*00\r\n"); // rejected, but it had a '*'
-    EXPECT_EQ(t.GetChecksum(), Checksum("GPGSA,3"));
+    EXPECT_EQ(t.GetChecksum(), NMEAChecksum("GPGSA,3"));
 }
 
 TEST(Tokenizer, FieldReads)
