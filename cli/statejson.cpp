@@ -1,6 +1,12 @@
 #include "cli/statejson.h"
 
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "cli/jsonwriter.h"
+#include "nmea/fields.h"
 #include "nmea/parser.h"
 
 void CLineCounts::Count(int sentenceType)
@@ -17,25 +23,104 @@ void CLineCounts::Count(int sentenceType)
 }
 
 namespace {
-void WritePosition(CJsonWriter& w, const CPosition& p)
+
+// The key of a field is the member's name, except for the DOP windows: they are written as their
+// averages, under the names scripts know them by.
+std::string_view JsonKey(std::string_view member)
 {
-    w.Key("m_position");
-    w.BeginObject();
-    w.Key("latitude");
-    w.Double(p.m_dLatitude);
-    w.Key("longitude");
-    w.Double(p.m_dLongitude);
-    w.EndObject();
+    if (member == "m_pdopWindow") return "avgPDOP";
+    if (member == "m_hdopWindow") return "avgHDOP";
+    if (member == "m_vdopWindow") return "avgVDOP";
+    return member;
 }
 
-void WriteAverage(CJsonWriter& w, const char* key, const CDOPWindow& window)
-{
-    w.Key(key);
-    if (window.Count() == 0)
-        w.Null();
-    else
-        w.Double(window.Average());
-}
+// Writes the fields of a description as the members of the object being written.
+class CJsonFields {
+public:
+    explicit CJsonFields(CJsonWriter& w) : m_w(w) {}
+
+    template <typename T>
+    void operator()(std::string_view name, const T& value)
+    {
+        m_w.Key(JsonKey(name));
+        Value(value);
+    }
+
+private:
+    void Value(const std::string& text) { m_w.String(text); }
+    void Value(int value) { m_w.Int(value); }
+    void Value(bool value) { m_w.Bool(value); }
+    void Value(double value) { m_w.Double(value); }
+
+    // The PRNs used in the fix, ascending; each maps to 1, which says nothing.
+    void Value(const std::map<int, int>& used)
+    {
+        m_w.BeginArray();
+        for (const auto& entry : used) m_w.Int(entry.first);
+        m_w.EndArray();
+    }
+
+    // "YYYY-MM-DD HH:MM:SS"; null until a usable date and time arrived.
+    void Value(const CDateTime& time)
+    {
+        if (time.IsSet())
+            m_w.String(time.ToText());
+        else
+            m_w.Null();
+    }
+
+    // What a window is kept for: its average, null while it is empty.
+    void Value(const CDOPWindow& window)
+    {
+        if (window.Count() == 0)
+            m_w.Null();
+        else
+            m_w.Double(window.Average());
+    }
+
+    // Latitude and longitude under the short keys they always had here. A parsed position has
+    // no altitude (it is always 0), so none is written.
+    void Value(const CPosition& p)
+    {
+        m_w.BeginObject();
+        m_w.Key("latitude");
+        m_w.Double(p.m_dLatitude);
+        m_w.Key("longitude");
+        m_w.Double(p.m_dLongitude);
+        m_w.EndObject();
+    }
+
+    template <typename T>
+    requires HasFields<T>
+    void Value(const T& object)
+    {
+        m_w.BeginObject();
+        VisitFields(object, *this);
+        m_w.EndObject();
+    }
+
+    // A table; a record in it (a satellite) is written as the array of its values, in the order
+    // of its description, to keep the table short.
+    template <typename T, std::size_t N>
+    void Value(const T (&items)[N])
+    {
+        m_w.BeginArray();
+        for (const T& item : items) {
+            if constexpr (HasFields<T>) {
+                m_w.BeginArray();
+                VisitFields(item,
+                            [this](std::string_view, const auto& value) { this->Value(value); });
+                m_w.EndArray();
+            } else {
+                Value(item);
+            }
+        }
+        m_w.EndArray();
+    }
+
+    CJsonWriter& m_w;
+};
+
 } // namespace
 
 std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
@@ -54,80 +139,12 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     w.Key("other"); w.Int(c.other);
     w.EndObject();
 
-    const CGGASentence& gga = p.m_gga;
-    w.Key("gga");
-    w.BeginObject();
-    w.Key("m_strTime"); w.String(gga.m_strTime);
-    w.Key("m_nQuality"); w.Int(gga.m_nQuality);
-    w.Key("m_nSatsUsed"); w.Int(gga.m_nSatsUsed);
-    w.Key("m_dHDOP"); w.Double(gga.m_dHDOP);
-    w.Key("m_dAltitude"); w.Double(gga.m_dAltitude);
-    w.Key("m_dGeoidSep"); w.Double(gga.m_dGeoidSep);
-    w.Key("m_dDGPSAge"); w.Double(gga.m_dDGPSAge);
-    w.Key("m_nDGPSStation"); w.Int(gga.m_nDGPSStation);
-    WritePosition(w, gga.m_position);
-    w.EndObject();
-
-    const CGSASentence& gsa = p.m_gsa;
-    w.Key("gsa");
-    w.BeginObject();
-    w.Key("m_strMode"); w.String(gsa.m_strMode);
-    w.Key("m_nFixType"); w.Int(gsa.m_nFixType);
-    w.Key("m_anPRN");
-    w.BeginArray();
-    for (int prn : gsa.m_anPRN) w.Int(prn);
-    w.EndArray();
-    w.Key("m_usedPRNs");
-    w.BeginArray();
-    for (const auto& entry : gsa.m_usedPRNs) w.Int(entry.first);
-    w.EndArray();
-    w.Key("m_dPDOP"); w.Double(gsa.m_dPDOP);
-    w.Key("m_dHDOP"); w.Double(gsa.m_dHDOP);
-    w.Key("m_dVDOP"); w.Double(gsa.m_dVDOP);
-    WriteAverage(w, "avgPDOP", gsa.m_pdopWindow);
-    WriteAverage(w, "avgHDOP", gsa.m_hdopWindow);
-    WriteAverage(w, "avgVDOP", gsa.m_vdopWindow);
-    w.EndObject();
-
-    const CGSVSentence& gsv = p.m_gsv;
-    w.Key("gsv");
-    w.BeginObject();
-    w.Key("m_nMsgCount"); w.Int(gsv.m_nMsgCount);
-    w.Key("m_nMsgNumber"); w.Int(gsv.m_nMsgNumber);
-    w.Key("m_bMore"); w.Bool(gsv.m_bMore);
-    w.Key("m_nInView"); w.Int(gsv.m_nInView);
-    w.Key("m_sats");
-    w.BeginArray();
-    for (const CSatellite& s : gsv.m_sats) {
-        w.BeginArray();
-        w.Int(s.m_nPRN);
-        w.Int(s.m_nElevation);
-        w.Int(s.m_nAzimuth);
-        w.Int(s.m_nSNR);
-        w.EndArray();
-    }
-    w.EndArray();
-    w.EndObject();
-
-    const CRMCSentence& rmc = p.m_rmc;
-    w.Key("rmc");
-    w.BeginObject();
-    w.Key("m_strTime"); w.String(rmc.m_strTime);
-    w.Key("m_strStatus"); w.String(rmc.m_strStatus);
-    w.Key("m_dSpeedKnots"); w.Double(rmc.m_dSpeedKnots);
-    w.Key("m_dCourse"); w.Double(rmc.m_dCourse);
-    w.Key("m_strDate"); w.String(rmc.m_strDate);
-    w.Key("m_dMagVar"); w.Double(rmc.m_dMagVar);
-    w.Key("m_strMagVarDir"); w.String(rmc.m_strMagVarDir);
-    w.Key("m_dSpeedKmh"); w.Double(rmc.m_dSpeedKmh);
-    w.Key("m_dSecondsOfDay"); w.Double(rmc.m_dSecondsOfDay);
-    w.Key("m_time");
-    if (rmc.m_time.IsSet())
-        w.String(rmc.m_time.ToText());
-    else
-        w.Null();
-    WritePosition(w, rmc.m_position);
-    w.EndObject();
+    // Every field of each sentence object, as nmea/fields.h lists them; VTG holds none.
+    CJsonFields fields(w);
+    fields("gga", p.m_gga);
+    fields("gsa", p.m_gsa);
+    fields("gsv", p.m_gsv);
+    fields("rmc", p.m_rmc);
 
     w.EndObject();
     return w.Text();

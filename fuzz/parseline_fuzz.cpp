@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,7 @@
 #include "geo/position.h"
 #include "geo/units.h"
 #include "nmea/checksum.h"
+#include "nmea/fields.h"
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
@@ -41,103 +43,68 @@
 
 namespace {
 
-// The values of one sentence object as bytes: cheap to take and compare after every line.
+// The values of one sentence object as bytes, every field of its description: cheap to take and
+// compare after every line.
 class Snapshot {
 public:
-    template <typename T> void Put(const T& value)
+    template <typename S>
+    static Snapshot Of(const S& object)
     {
-        static_assert(std::is_trivially_copyable_v<T>);
+        Snapshot b;
+        VisitFields(object, b);
+        return b;
+    }
+
+    template <typename T>
+    void operator()(std::string_view, const T& value) { Put(value); }
+    bool operator==(const Snapshot&) const = default;
+
+private:
+    template <typename T>
+    requires std::is_arithmetic_v<T>
+    void Put(T value)
+    {
         char raw[sizeof(T)];
         std::memcpy(raw, &value, sizeof(T));
         m_bytes.append(raw, sizeof(T));
     }
     // Doubles by their bits, so that -0.0 against 0.0 counts as a change too.
     void Put(double value) { Put(std::bit_cast<std::uint64_t>(value)); }
+    // Lengths first, so that no two different values give the same bytes.
     void Put(const std::string& text)
     {
         Put(text.size());
         m_bytes += text;
     }
-    void Put(const CPosition& p)
+    void Put(const std::map<int, int>& map)
     {
-        Put(p.m_dLatitude);
-        Put(p.m_dLongitude);
-        Put(p.m_dAltitude);
+        Put(map.size());
+        for (const auto& [key, value] : map) {
+            Put(key);
+            Put(value);
+        }
     }
-    bool operator==(const Snapshot&) const = default;
+    template <typename T, std::size_t N>
+    void Put(const T (&items)[N])
+    {
+        for (const T& item : items) Put(item);
+    }
+    template <typename T>
+    requires HasFields<T>
+    void Put(const T& object)
+    {
+        VisitFields(object, *this);
+    }
 
-private:
     std::string m_bytes;
 };
-
-Snapshot Take(const CGGASentence& s)
-{
-    Snapshot b;
-    b.Put(s.m_strTime);
-    b.Put(s.m_nQuality);
-    b.Put(s.m_nSatsUsed);
-    b.Put(s.m_dHDOP);
-    b.Put(s.m_dAltitude);
-    b.Put(s.m_dGeoidSep);
-    b.Put(s.m_dDGPSAge);
-    b.Put(s.m_nDGPSStation);
-    b.Put(s.m_position);
-    return b;
-}
-
-Snapshot Take(const CGSASentence& s)
-{
-    Snapshot b;
-    b.Put(s.m_strMode);
-    b.Put(s.m_nFixType);
-    for (int prn : s.m_anPRN) b.Put(prn);
-    for (const auto& [prn, used] : s.m_usedPRNs) {
-        b.Put(prn);
-        b.Put(used);
-    }
-    b.Put(s.m_dPDOP);
-    b.Put(s.m_dHDOP);
-    b.Put(s.m_dVDOP);
-    for (const CDOPWindow* w : {&s.m_pdopWindow, &s.m_hdopWindow, &s.m_vdopWindow}) {
-        b.Put(w->Count());
-        b.Put(w->Sum());
-    }
-    return b;
-}
-
-Snapshot Take(const CGSVSentence& s)
-{
-    Snapshot b;
-    b.Put(s.m_nMsgCount);
-    b.Put(s.m_nMsgNumber);
-    b.Put(s.m_bMore);
-    b.Put(s.m_nInView);
-    for (const CSatellite& sat : s.m_sats) b.Put(sat);
-    return b;
-}
-
-Snapshot Take(const CRMCSentence& s)
-{
-    Snapshot b;
-    b.Put(s.m_strTime);
-    b.Put(s.m_strStatus);
-    b.Put(s.m_dSpeedKnots);
-    b.Put(s.m_dCourse);
-    b.Put(s.m_strDate);
-    b.Put(s.m_dMagVar);
-    b.Put(s.m_strMagVarDir);
-    b.Put(s.m_dSpeedKmh);
-    b.Put(s.m_dSecondsOfDay);
-    b.Put(s.m_time);
-    b.Put(s.m_position);
-    return b;
-}
 
 // Indexed by SentenceType; VTG holds nothing.
 struct State {
     Snapshot of[4];
     explicit State(const CNMEAParser& p)
-        : of{Take(p.m_gga), Take(p.m_gsa), Take(p.m_gsv), Take(p.m_rmc)}
+        : of{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv),
+             Snapshot::Of(p.m_rmc)}
     {
     }
 };

@@ -1,11 +1,14 @@
 // A full text dump of the GPS state to compare with (the line builders are in support/nmeatext.h).
+// It walks the field descriptions of nmea/fields.h, so a field added there is compared here too.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "base/numtext.h"
+#include "nmea/fields.h"
 #include "nmea/parser.h"
 #include "support/nmeatext.h"
 
@@ -13,62 +16,69 @@ namespace nmeatest {
 
 inline std::string D(double v) { return tervion::ShortestDouble(v); }
 
-inline std::string Describe(const CPosition& p)
+// "name=value" for every field of a description, separated by spaces; a nested object in
+// braces, a table in brackets. Doubles are written so that they read back exactly.
+class CFieldText {
+public:
+    template <typename T>
+    void operator()(std::string_view name, const T& value)
+    {
+        if (!m_out.empty()) m_out += ' ';
+        m_out += name;
+        m_out += '=';
+        Value(value);
+    }
+
+    template <typename T>
+    void Value(const T& object) requires HasFields<T>
+    {
+        CFieldText inner;
+        VisitFields(object, inner);
+        m_out += '{' + inner.m_out + '}';
+    }
+    template <typename T, std::size_t N>
+    void Value(const T (&items)[N])
+    {
+        m_out += '[';
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i != 0) m_out += ',';
+            Value(items[i]);
+        }
+        m_out += ']';
+    }
+    void Value(const std::map<int, int>& map)
+    {
+        const char* separator = "[";
+        for (const auto& [key, value] : map) {
+            m_out += separator + std::to_string(key) + ":" + std::to_string(value);
+            separator = ",";
+        }
+        m_out += map.empty() ? "[]" : "]";
+    }
+    // Quoted, so that an empty text shows.
+    void Value(const std::string& text) { m_out += '"' + text + '"'; }
+    void Value(double value) { m_out += D(value); }
+    void Value(bool value) { m_out += value ? "true" : "false"; }
+    void Value(int value) { m_out += std::to_string(value); }
+    void Value(std::size_t value) { m_out += std::to_string(value); }
+
+    std::string m_out;
+};
+
+// Every field of one sentence object or record, on one line.
+template <typename T>
+std::string Describe(const T& object) requires HasFields<T>
 {
-    return D(p.m_dLatitude) + "/" + D(p.m_dLongitude) + "/" + D(p.m_dAltitude);
+    CFieldText text;
+    VisitFields(object, text);
+    return text.m_out;
 }
 
-inline std::string Describe(const CGGASentence& s)
-{
-    return "GGA time=" + s.m_strTime + " q=" + std::to_string(s.m_nQuality) +
-           " sats=" + std::to_string(s.m_nSatsUsed) + " hdop=" + D(s.m_dHDOP) +
-           " alt=" + D(s.m_dAltitude) + " geoid=" + D(s.m_dGeoidSep) + " age=" + D(s.m_dDGPSAge) +
-           " station=" + std::to_string(s.m_nDGPSStation) + " pos=" + Describe(s.m_position);
-}
-
-inline std::string Describe(const CDOPWindow& w)
-{
-    return std::to_string(w.Count()) + ":" + D(w.Sum()) + ":" + D(w.Average());
-}
-
-inline std::string Describe(const CGSASentence& s)
-{
-    std::string out = "GSA mode=" + s.m_strMode + " fix=" + std::to_string(s.m_nFixType) + " prn=";
-    for (int prn : s.m_anPRN) out += std::to_string(prn) + ",";
-    out += " used=";
-    for (const auto& [prn, one] : s.m_usedPRNs)
-        out += std::to_string(prn) + ":" + std::to_string(one) + ",";
-    out += " dop=" + D(s.m_dPDOP) + "/" + D(s.m_dHDOP) + "/" + D(s.m_dVDOP);
-    out += " windows=" + Describe(s.m_pdopWindow) + " " + Describe(s.m_hdopWindow) + " " +
-           Describe(s.m_vdopWindow);
-    return out;
-}
-
-inline std::string Describe(const CGSVSentence& s)
-{
-    std::string out = "GSV count=" + std::to_string(s.m_nMsgCount) +
-                      " number=" + std::to_string(s.m_nMsgNumber) +
-                      " more=" + std::to_string(s.m_bMore) +
-                      " inview=" + std::to_string(s.m_nInView);
-    for (const CSatellite& sat : s.m_sats)
-        out += " [" + std::to_string(sat.m_nPRN) + "," + std::to_string(sat.m_nElevation) + "," +
-               std::to_string(sat.m_nAzimuth) + "," + std::to_string(sat.m_nSNR) + "]";
-    return out;
-}
-
-inline std::string Describe(const CRMCSentence& s)
-{
-    return "RMC time=" + s.m_strTime + " status=" + s.m_strStatus + " kn=" + D(s.m_dSpeedKnots) +
-           " course=" + D(s.m_dCourse) + " date=" + s.m_strDate + " magvar=" + D(s.m_dMagVar) +
-           s.m_strMagVarDir + " kmh=" + D(s.m_dSpeedKmh) + " sod=" + D(s.m_dSecondsOfDay) +
-           " dt=" + s.m_time.ToText() + " pos=" + Describe(s.m_position);
-}
-
-// Every field of every sentence object, one line each.
+// Every field of every sentence object, one object a line.
 inline std::string Describe(const CNMEAParser& p)
 {
-    return Describe(p.m_gga) + "\n" + Describe(p.m_gsa) + "\n" + Describe(p.m_gsv) + "\n" +
-           Describe(p.m_rmc) + "\n";
+    return "m_gga " + Describe(p.m_gga) + "\n" + "m_gsa " + Describe(p.m_gsa) + "\n" + "m_gsv " +
+           Describe(p.m_gsv) + "\n" + "m_rmc " + Describe(p.m_rmc) + "\n";
 }
 
 } // namespace nmeatest
