@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
+#include "link/connection.h"
 #include "shell/commands.h"
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
@@ -53,10 +55,15 @@ TEST(Demo, StartsOverUntilTheUserChoosesAReplayOfTheirOwn)
         3000));
     EXPECT_EQ(frame.Parser().m_gga.m_strTime, "111111");
 
+    // Runs after the window's own handler of the end: what that put on the event loop (a restart
+    // of the demo) has run by the time this marker's turn comes.
+    bool settled = false;
+    QObject marker;
+    QObject::connect(&frame.ReceiverLink().Link(), &CConnection::Closed, &marker,
+                     [&] { QTimer::singleShot(0, &marker, [&] { settled = true; }); });
     Seams().fileAnswers.push_back(own);
     frame.RunCommand(cmd::Replay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 3000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 3000));
     EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen()) << "the demo started again after the user's own replay";
     EXPECT_EQ(frame.Parser().m_gga.m_strTime, "222222");
     EXPECT_TRUE(Seams().messages.empty());

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <optional>
 
 #include "base/numtext.h"
 #include "platform/registrykey.h"
@@ -15,10 +17,13 @@
 #include "shell/commands.h"
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
+#include "support/faketime.h"
 #include "support/ptypair.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
 #include "support/testdata.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -132,7 +137,9 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
         log += Sentence(tervion::Format("GPGGA,12351%d,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", i));
     const QString path = WriteFile(dir, "short.nmea", log);
 
+    CFakeTimeSource time;
     CMainFrame frame;
+    frame.ReceiverLink().Link().SetTimeSource(time);
     frame.RunCommand(cmd::Replay400);
     EXPECT_EQ(frame.ReceiverLink().Connection().m_nReplayDelay, 250);
     Seams().fileAnswers.push_back(path);
@@ -146,7 +153,13 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
     EXPECT_TRUE(frame.CommandBar().Action(cmd::Replay400)->isChecked());
     EXPECT_FALSE(frame.CommandBar().Action(cmd::Replay100)->isChecked());
 
-    EXPECT_TRUE(WaitUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 5000));
+    // The menu's speed paces the reader: a quarter of a second before each GGA.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
+        EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(250ms));
+        time.Advance(250ms);
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }));
     EXPECT_EQ(frame.Parser().m_gga.m_strTime, "123512");
     EXPECT_FALSE(Enabled(frame, cmd::StopReplay));
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
@@ -164,16 +177,20 @@ TEST(ReceiverLink, StopReplayReturnsAtOnce)
     QTemporaryDir dir;
     std::string log;
     for (int i = 0; i < 20; ++i) log += Sentence("GPGGA,123519,,,,,0,00,,,M,,M,,");
+    CFakeTimeSource time;
     CMainFrame frame;
+    frame.ReceiverLink().Link().SetTimeSource(time);
     frame.RunCommand(cmd::Replay100);
     Seams().fileAnswers.push_back(WriteFile(dir, "slow.nmea", log));
     frame.RunCommand(cmd::Replay);
-    QTest::qWait(300);
-    QElapsedTimer clock;
-    clock.start();
-    frame.RunCommand(cmd::StopReplay);
-    EXPECT_LT(clock.elapsed(), 500); // a user would notice a frozen window long before this
+    ASSERT_TRUE(time.AwaitSleepers(1)); // the reader sleeps before the first GGA
+    {
+        // The clock stands still: a stop that waited for the sleep would freeze the window.
+        CHangGuard guard("Stop Replay");
+        frame.RunCommand(cmd::StopReplay);
+    }
     EXPECT_FALSE(frame.ReceiverLink().Link().IsOpen());
+    EXPECT_EQ(time.Sleepers(), 0);
 }
 
 // A log written during a replay holds exactly the lines the rates pick, byte for byte.
