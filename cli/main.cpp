@@ -41,6 +41,32 @@ int Usage(const std::string& why = {})
 
 bool Number(std::string_view text, double& value) { return tervion::ParseWholeDouble(text, value); }
 
+// The command line names a coordinate format by its number, 1 to 4; anything else is refused.
+bool ParseCoordFormat(std::string_view text, CoordFormat& format)
+{
+    int number = 0;
+    if (!tervion::ParseWholeInt(text, number) || number < CF_DD_DDDDDD || number > CF_UTM) return false;
+    format = static_cast<CoordFormat>(number);
+    return true;
+}
+
+// A unit system by its lower-case name or its number, 1 to 3; anything else is refused.
+bool ParseUnitSystem(std::string_view text, UnitSystem& system)
+{
+    int number = 0;
+    if (text == "metric")
+        number = US_METRIC;
+    else if (text == "imperial")
+        number = US_IMPERIAL;
+    else if (text == "nautic")
+        number = US_NAUTIC;
+    else if (!tervion::ParseWholeInt(text, number))
+        return false;
+    if (number < US_METRIC || number > US_NAUTIC) return false;
+    system = static_cast<UnitSystem>(number);
+    return true;
+}
+
 int State(const std::vector<std::string_view>& args)
 {
     bool each = false;
@@ -107,13 +133,11 @@ int FormatCommand(const std::vector<std::string_view>& a)
 {
     if (a.size() != 3 && a.size() != 4) return Usage();
     double lat = 0, lon = 0;
-    int format = 0;
+    CoordFormat format = CF_DD_DDDDDD;
     if (!Number(a[0], lat) || !Number(a[1], lon)) return Usage("LAT and LON are decimal degrees");
-    if (!tervion::ParseWholeInt(a[2], format) || format < 1 || format > 4)
-        return Usage("FORMAT is 1, 2, 3 or 4");
+    if (!ParseCoordFormat(a[2], format)) return Usage("FORMAT is 1, 2, 3 or 4");
     std::string out;
-    CPosition(lon, lat, 0.0).Format(out, a.size() == 4 ? a[3] : std::string_view(" : "),
-                                    static_cast<CoordFormat>(format));
+    CPosition(lon, lat, 0.0).Format(out, a.size() == 4 ? a[3] : std::string_view(" : "), format);
     std::cout << out << "\n";
     return 0;
 }
@@ -158,14 +182,10 @@ int LengthCommand(const std::vector<std::string_view>& a)
     if (a.size() != 2) return Usage();
     double metres = 0;
     if (!Number(a[0], metres)) return Usage("METRES is a number");
-    int system = 0;
-    if (a[1] == "metric") system = 1;
-    else if (a[1] == "imperial") system = 2;
-    else if (a[1] == "nautic") system = 3;
-    else if (!tervion::ParseWholeInt(a[1], system) || system < 1 || system > 3)
-        return Usage("SYSTEM is 1 (metric), 2 (imperial) or 3 (nautic)");
+    UnitSystem system = US_METRIC;
+    if (!ParseUnitSystem(a[1], system)) return Usage("SYSTEM is 1 (metric), 2 (imperial) or 3 (nautic)");
     std::string out;
-    CDistance(metres).Format(out, static_cast<UnitSystem>(system));
+    CDistance(metres).Format(out, system);
     std::cout << out << "\n";
     return 0;
 }

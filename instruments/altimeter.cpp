@@ -8,14 +8,14 @@
 
 namespace altitudeunits {
 
-double Displayed(int mode, double metres, double offset)
+double Displayed(UnitSystem system, double metres, double offset)
 {
     const double corrected = metres + offset;
-    return mode == US_METRIC ? corrected : corrected * units::kMetresToFeet;
+    return system == US_METRIC ? corrected : corrected * units::kMetresToFeet;
 }
 
-// Every mode but 1 shows feet (see Displayed), so every mode but 1 converts back from feet.
-double ToMetres(int mode, double shown) { return mode == US_METRIC ? shown : shown * kFeetToMetres; }
+// Every system but metric shows feet (see Displayed), so every other one converts back from feet.
+double ToMetres(UnitSystem system, double shown) { return system == US_METRIC ? shown : shown * kFeetToMetres; }
 
 } // namespace altitudeunits
 
@@ -33,16 +33,16 @@ CAltimeter::CAltimeter(QWidget* parent) : CDialGauge(QStringLiteral("Altitude"),
 
 void CAltimeter::SetValue(double metres)
 {
-    CDialGauge::SetValue(altitudeunits::Displayed(m_nMode, metres, m_dOffset));
+    CDialGauge::SetValue(altitudeunits::Displayed(Units(), metres, m_dOffset));
 }
 
-void CAltimeter::SetMode(int mode)
+void CAltimeter::SetUnits(UnitSystem system)
 {
-    if (mode == 0) return;
-    const int previous = m_nMode;
-    m_nMode = static_cast<std::int8_t>(mode);
-    if (mode == US_METRIC || mode == US_IMPERIAL) {
-        m_strUnitLabel = mode == US_METRIC ? QStringLiteral("mtr") : QStringLiteral("feet");
+    if (system == 0) return;
+    const UnitSystem previous = Units();
+    m_nMode = static_cast<std::int8_t>(system);
+    if (system == US_METRIC || system == US_IMPERIAL) {
+        m_strUnitLabel = system == US_METRIC ? QStringLiteral("mtr") : QStringLiteral("feet");
         SetValue(altitudeunits::ToMetres(previous, m_dValue) - m_dOffset);
         InvalidateStatic();
     }
@@ -50,25 +50,27 @@ void CAltimeter::SetMode(int mode)
     if (m_dValue == 0.0) update();
 }
 
-void CAltimeter::SetModeRaw(int mode)
+void CAltimeter::SetMode(int mode) { SetUnits(static_cast<UnitSystem>(mode)); }
+
+void CAltimeter::SetModeRaw(UnitSystem system)
 {
-    CGauge::SetModeRaw(mode);
-    if (mode == US_METRIC) m_strUnitLabel = QStringLiteral("mtr");
-    if (mode == US_IMPERIAL) m_strUnitLabel = QStringLiteral("feet");
+    CGauge::SetModeRaw(system);
+    if (system == US_METRIC) m_strUnitLabel = QStringLiteral("mtr");
+    if (system == US_IMPERIAL) m_strUnitLabel = QStringLiteral("feet");
 }
 
 void CAltimeter::OnMenuCommand(int index)
 {
     if (index != 1) return;
     CCorrectionDlg dlg(this);
-    dlg.SetOffset(m_nMode == US_METRIC ? m_dOffset : m_dOffset * units::kMetresToFeet);
+    dlg.SetOffset(Units() == US_METRIC ? m_dOffset : m_dOffset * units::kMetresToFeet);
     if (dlg.exec() != QDialog::Accepted) return;
 
     double raw = 0.0;
-    if (m_nMode == US_METRIC) {
+    if (Units() == US_METRIC) {
         raw = m_dValue - m_dOffset;
         m_dOffset = dlg.Offset();
-    } else if (m_nMode == US_IMPERIAL) {
+    } else if (Units() == US_IMPERIAL) {
         raw = m_dValue * altitudeunits::kFeetToMetres - m_dOffset;
         m_dOffset = dlg.Offset() * altitudeunits::kFeetToMetres;
     }
@@ -77,7 +79,7 @@ void CAltimeter::OnMenuCommand(int index)
 
 QString CAltimeter::GetValueText()
 {
-    const char* format = m_nMode == US_METRIC ? "%.6g m" : "%.6g feet";
+    const char* format = Units() == US_METRIC ? "%.6g m" : "%.6g feet";
     return QString::fromStdString(tervion::Format(format, m_dValue));
 }
 

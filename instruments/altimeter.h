@@ -2,15 +2,16 @@
 // offset (stored in metres) added to every altitude received.
 #pragma once
 
+#include "geo/units.h"
 #include "instruments/dialgauge.h"
 
-// The altitude arithmetic of the modes 1 (metres) and 2 (feet).
+// The altitude arithmetic of the unit systems metric (metres) and imperial (feet).
 namespace altitudeunits {
 inline constexpr double kFeetToMetres = 0.3047999902464003;
-// The shown value of an altitude: (metres + offset) in mode 1, x 3.28084 in any other mode.
-double Displayed(int mode, double metres, double offset);
-// A shown value back into metres (offset still included): x 1 in mode 1, x kFeetToMetres else.
-double ToMetres(int mode, double shown);
+// The shown value of an altitude: (metres + offset) when metric, x 3.28084 in any other system.
+double Displayed(UnitSystem system, double metres, double offset);
+// A shown value back into metres (offset still included): x 1 when metric, x kFeetToMetres else.
+double ToMetres(UnitSystem system, double shown);
 } // namespace altitudeunits
 
 class CAltimeter : public CDialGauge {
@@ -20,11 +21,12 @@ public:
 
     // Altitude above sea level in metres.
     void SetValue(double metres) override;
-    // 1 metres, 2 feet: the shown altitude is converted; 0 is ignored, other modes only store
-    // the mode.
-    void SetMode(int mode) override;
-    // When loading settings: the mode and its unit label, without conversion or repaint.
-    void SetModeRaw(int mode);
+    // The gauge's mode is the unit system: metric shows metres, imperial feet, and the shown
+    // altitude is converted. 0 is ignored; any other value (nautic too) only stores the mode.
+    void SetUnits(UnitSystem system);
+    UnitSystem Units() const { return static_cast<UnitSystem>(Mode()); }
+    // When loading settings: the unit system and its label, without conversion or repaint.
+    void SetModeRaw(UnitSystem system);
     // 1 = "Correction Offset": asks for the offset in the current unit.
     void OnMenuCommand(int index) override;
     QString GetValueText() override;
@@ -36,5 +38,8 @@ public:
     void SetOffset(double metres);
 
 private:
+    // The context menu's choice, by number: SetUnits.
+    void SetMode(int mode) override;
+
     double m_dOffset = 0.0;
 };

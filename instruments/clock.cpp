@@ -42,7 +42,7 @@ void DrawHand(CCanvas& canvas, int r, int len, double a)
 
 namespace clockface {
 
-CClockTime DisplayedTime(double utcSeconds, int mode, int biasMinutes)
+CClockTime DisplayedTime(double utcSeconds, Mode mode, int biasMinutes)
 {
     // A receiver's time field can be anything; a huge double must not reach an integer cast.
     double value = std::isfinite(utcSeconds) ? utcSeconds : 0.0;
@@ -81,6 +81,12 @@ CClock::CClock(QWidget* parent) : CGauge(QStringLiteral("Time"), parent), m_nBia
     m_bDigital = false;
 }
 
+void CClock::SetMode(clockface::Mode mode) { CGauge::SetMode(mode); }
+
+void CClock::SetMode(int mode) { SetMode(static_cast<clockface::Mode>(mode)); }
+
+void CClock::SetModeRaw(clockface::Mode mode) { CGauge::SetModeRaw(mode); }
+
 void CClock::SetBias(int minutes)
 {
     if (minutes == m_nBias) return;
@@ -90,7 +96,7 @@ void CClock::SetBias(int minutes)
 
 CClockTime CClock::Displayed() const
 {
-    return clockface::DisplayedTime(Value(), Mode(), m_nBias);
+    return clockface::DisplayedTime(Value(), TimeMode(), m_nBias);
 }
 
 QString CClock::GetValueText()

@@ -36,10 +36,12 @@ std::int8_t ReadByte(CRegistryKey& key, const char* name, std::int8_t def)
     return value;
 }
 
-// Modes and flags outside what the instrument knows (damaged settings) give its default.
-int ModeOrDefault(std::int8_t mode, int highest, int def)
+// Modes and flags outside what the instrument knows (damaged settings) give its default. The one
+// place where a stored mode byte becomes an instrument's mode type.
+template <typename Mode>
+Mode ModeOrDefault(std::int8_t mode, Mode highest, Mode def)
 {
-    return mode >= 1 && mode <= highest ? mode : def;
+    return mode >= 1 && mode <= highest ? static_cast<Mode>(mode) : def;
 }
 
 int FlagOrDefault(std::int8_t flag, int def)
@@ -105,21 +107,23 @@ void CDashboard::ReadSettings()
 {
     CRegistryKey key(kKey, true);
 
-    const int speedoMode = ModeOrDefault(ReadByte(key, "SpeedoMode", 1), 3, 1);
+    const UnitSystem speedoMode = ModeOrDefault(ReadByte(key, "SpeedoMode", 1), US_NAUTIC, US_METRIC);
     const int speedoDigital = FlagOrDefault(ReadByte(key, "SpeedoDigital", 1), 1);
     const std::int8_t speedoPosition = ReadByte(key, "SpeedoPosition", 4);
-    const int altimeterMode = ModeOrDefault(ReadByte(key, "AltimeterMode", 1), 2, 1);
+    const UnitSystem altimeterMode = ModeOrDefault(ReadByte(key, "AltimeterMode", 1), US_IMPERIAL, US_METRIC);
     const int altimeterDigital = FlagOrDefault(ReadByte(key, "AltimeterDigital", 0), 0);
     const std::int8_t altimeterPosition = ReadByte(key, "AltimeterPosition", 1);
-    const int mileageMode = ModeOrDefault(ReadByte(key, "MileageMode", 1), 3, 1);
+    const UnitSystem mileageMode = ModeOrDefault(ReadByte(key, "MileageMode", 1), US_NAUTIC, US_METRIC);
     const int mileageDigital = FlagOrDefault(ReadByte(key, "MileageDigital", 0), 0);
     const std::int8_t mileagePosition = ReadByte(key, "MileagePosition", 3);
-    const int clockMode = ModeOrDefault(ReadByte(key, "ClockMode", 1), 2, 1);
+    const clockface::Mode clockMode = ModeOrDefault(ReadByte(key, "ClockMode", 1), clockface::UtcTime,
+                                                    clockface::LocalTime);
     const int clockDigital = FlagOrDefault(ReadByte(key, "ClockDigital", 0), 0);
     const std::int8_t clockPosition = ReadByte(key, "ClockPosition", 5);
     const int compassDigital = FlagOrDefault(ReadByte(key, "CompassDigital", 0), 0);
     const std::int8_t compassPosition = ReadByte(key, "CompassPosition", 2);
-    const int satViewMode = ModeOrDefault(ReadByte(key, "SatViewMode", 1), 2, 1);
+    const CSatView::DiscNumber satViewMode = ModeOrDefault(ReadByte(key, "SatViewMode", 1), CSatView::ModePRN,
+                                                           CSatView::ModeSNR);
     const std::int8_t satViewPosition = ReadByte(key, "SatViewPosition", 0);
 
     m_speedo.SetModeRaw(speedoMode);
@@ -262,17 +266,18 @@ void CDashboard::ResetGauges()
 
 bool CDashboard::IsAllMetric() const
 {
-    return m_speedo.Mode() == 1 && m_altimeter.Mode() == 1 && m_mileage.Mode() == 1;
+    return m_speedo.Units() == US_METRIC && m_altimeter.Units() == US_METRIC && m_mileage.Units() == US_METRIC;
 }
 
 bool CDashboard::IsAllImperial() const
 {
-    return m_speedo.Mode() == 2 && m_altimeter.Mode() == 2 && m_mileage.Mode() == 2;
+    return m_speedo.Units() == US_IMPERIAL && m_altimeter.Units() == US_IMPERIAL &&
+           m_mileage.Units() == US_IMPERIAL;
 }
 
 bool CDashboard::IsAllNautic() const
 {
-    return m_speedo.Mode() == 3 && m_mileage.Mode() == 3;
+    return m_speedo.Units() == US_NAUTIC && m_mileage.Units() == US_NAUTIC;
 }
 
 void CDashboard::SetAltitude(double metres)
@@ -293,7 +298,7 @@ void CDashboard::SetSpeed(double kmh)
 void CDashboard::SetHeading(double course, double bearing, double metres)
 {
     // The compass shows the distance in the mileage counter's long unit.
-    const double distance = metres < 0.0 ? metres : units::LongLength(metres, static_cast<UnitSystem>(m_mileage.Mode()));
+    const double distance = metres < 0.0 ? metres : units::LongLength(metres, m_mileage.Units());
     m_compass.SetHeading(course, bearing, distance);
 }
 

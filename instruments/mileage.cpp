@@ -9,7 +9,7 @@ CMileage::CMileage(QWidget* parent) : CDialGauge(QStringLiteral("Mileage"), pare
 {
     // One revolution is always 1000 value units: thousandths of the unit, no auto-ranging.
     SetScale(100, 10, 10);
-    m_nMode = 1;
+    m_nMode = US_METRIC;
     m_strUnitLabel = QStringLiteral("km");
     m_bOffersDigital = true;
     m_bDigital = false;
@@ -22,16 +22,16 @@ void CMileage::AddFix(const CRMCSentence& rmc, bool replaying)
     if (m_odometer.AddFix(rmc.m_dSpeedKmh, rmc.m_dSecondsOfDay, replaying)) SetValue(m_odometer.Trip());
 }
 
-void CMileage::SetModeRaw(int mode)
+void CMileage::SetModeRaw(UnitSystem system)
 {
-    CGauge::SetModeRaw(mode);
-    if (mileage::IsKnownMode(Mode())) m_strUnitLabel = QString::fromLatin1(mileage::StoredUnitLabel(Mode()));
+    CGauge::SetModeRaw(system);
+    if (mileage::IsKnownMode(Units())) m_strUnitLabel = QString::fromLatin1(mileage::StoredUnitLabel(Units()));
 }
 
 void CMileage::AddInfoItems(QStringList& items)
 {
     items.append(GetValueText());
-    items.append(QString::fromStdString(mileage::DistanceText(m_odometer.Total(), Mode())));
+    items.append(QString::fromStdString(mileage::DistanceText(m_odometer.Total(), Units())));
 }
 
 void CMileage::OnMenuCommand(int index)
@@ -54,35 +54,37 @@ void CMileage::Reset()
 
 QString CMileage::GetValueText()
 {
-    return QString::fromStdString(mileage::DistanceText(m_odometer.Trip(), Mode()));
+    return QString::fromStdString(mileage::DistanceText(m_odometer.Trip(), Units()));
 }
 
 void CMileage::SetValue(double tripMetres)
 {
     // The dial's own SetValue would range the scale; this one keeps 1000 units per turn.
-    CGauge::SetValue(tripMetres * mileage::ValueFactor(Mode()));
+    CGauge::SetValue(tripMetres * mileage::ValueFactor(Units()));
 }
 
-void CMileage::SetMode(int mode)
+void CMileage::SetUnits(UnitSystem system)
 {
-    if (mode == 0) return;
-    CGauge::SetModeRaw(mode);
-    if (mileage::IsKnownMode(Mode())) {
-        m_strUnitLabel = QString::fromLatin1(mileage::UnitLabel(Mode()));
+    if (system == 0) return;
+    CGauge::SetModeRaw(system);
+    if (mileage::IsKnownMode(Units())) {
+        m_strUnitLabel = QString::fromLatin1(mileage::UnitLabel(Units()));
         InvalidateStatic();
-        CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Mode()));
+        CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Units()));
     }
     if (m_dValue == 0.0) update();
 }
 
+void CMileage::SetMode(int mode) { SetUnits(static_cast<UnitSystem>(mode)); }
+
 void CMileage::FormatDigital(QString& out)
 {
     // A mode outside 1 to 3 (a damaged setting) has no unit: nothing is shown, as in the menu.
-    if (!mileage::IsKnownMode(Mode())) {
+    if (!mileage::IsKnownMode(Units())) {
         out.clear();
         return;
     }
-    out = BaseDigitalText(m_odometer.Trip() * mileage::UnitFactor(Mode()));
+    out = BaseDigitalText(m_odometer.Trip() * mileage::UnitFactor(Units()));
 }
 
 void CMileage::DrawNeedle(CCanvas& canvas)
@@ -94,7 +96,7 @@ void CMileage::DrawNeedle(CCanvas& canvas)
     canvas.SetBkColor(Qt::white);
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
     // The text box covers the dial's multiplier in the band below the centre.
-    canvas.DrawText(QString::fromStdString(mileage::OdometerText(m_odometer.Trip(), Mode())), 0, r,
+    canvas.DrawText(QString::fromStdString(mileage::OdometerText(m_odometer.Trip(), Units())), 0, r,
                     m_clientRect.width(), static_cast<int>(1.6 * r));
     canvas.SelectFont(previous);
     CDialGauge::DrawNeedle(canvas);

@@ -22,9 +22,13 @@ public:
     double Trip() const { return m_odometer.Trip(); }
     const COdometer& Odometer() const { return m_odometer; }
 
+    // The gauge's mode is the unit system. The needle and the unit label follow a known system;
+    // 0 is ignored, a value outside 1..3 only stores the mode.
+    void SetUnits(UnitSystem system);
+    UnitSystem Units() const { return static_cast<UnitSystem>(Mode()); }
     // Loading settings: the mode byte and, for 1 to 3, the unit label "km", "miles" or "nmiles";
     // no redraw. (Hides the base's raw setter, which does not know the label.)
-    void SetModeRaw(int mode);
+    void SetModeRaw(UnitSystem system);
 
     void AddInfoItems(QStringList& items) override;
     // 1 "Reset Trip", 2 "Reset Total" (which clears the trip as well).
@@ -35,10 +39,12 @@ public:
     QString GetValueText() override;
     // The trip in metres; shown in thousandths of the mode's unit (no auto-ranging).
     void SetValue(double tripMetres) override;
-    void SetMode(int mode) override;
     void FormatDigital(QString& out) override;
     void DrawNeedle(CCanvas& canvas) override;
 
 private:
+    // The context menu's choice, by number: SetUnits.
+    void SetMode(int mode) override;
+
     COdometer m_odometer;
 };

@@ -58,65 +58,65 @@ void COdometer::SetTotal(double metres)
 
 namespace mileage {
 
-bool IsKnownMode(int mode)
+bool IsKnownMode(UnitSystem system)
 {
-    return mode >= 1 && mode <= 3;
+    return system >= US_METRIC && system <= US_NAUTIC;
 }
 
 // Thousandths of a mile per metre is numerically the km/h-to-mph factor, and so for knots.
-double ValueFactor(int mode)
+double ValueFactor(UnitSystem system)
 {
-    if (mode == 1) return 1.0;
-    if (mode == 2) return units::kKmhToMph;
+    if (system == US_METRIC) return 1.0;
+    if (system == US_IMPERIAL) return units::kKmhToMph;
     return units::kKmhToKnots;
 }
 
-double UnitFactor(int mode)
+double UnitFactor(UnitSystem system)
 {
-    switch (mode) {
-    case 1: return units::kMetresToKm;
-    case 2: return units::kMetresToMiles;
-    case 3: return units::kMetresToNauticalMiles;
+    switch (system) {
+    case US_METRIC: return units::kMetresToKm;
+    case US_IMPERIAL: return units::kMetresToMiles;
+    case US_NAUTIC: return units::kMetresToNauticalMiles;
     default: return 0.0;
     }
 }
 
-const char* UnitLabel(int mode)
+const char* UnitLabel(UnitSystem system)
 {
-    switch (mode) {
-    case 1: return "km";
-    case 2: return "miles";
-    case 3: return "seamiles";
+    switch (system) {
+    case US_METRIC: return "km";
+    case US_IMPERIAL: return "miles";
+    case US_NAUTIC: return "seamiles";
     default: return "";
     }
 }
 
-const char* StoredUnitLabel(int mode)
+const char* StoredUnitLabel(UnitSystem system)
 {
-    switch (mode) {
-    case 1: return "km";
-    case 2: return "miles";
-    case 3: return "nmiles";
+    switch (system) {
+    case US_METRIC: return "km";
+    case US_IMPERIAL: return "miles";
+    case US_NAUTIC: return "nmiles";
     default: return "";
     }
 }
 
-std::string DistanceText(double metres, int mode)
+std::string DistanceText(double metres, UnitSystem system)
 {
-    switch (mode) {
-    case 1:
+    switch (system) {
+    case US_METRIC:
         if (metres > 10000.0) return tervion::Format("%.6g km", metres * units::kMetresToKm);
         return tervion::Format("%.6g m", metres);
-    case 2: return tervion::Format("%.6g miles", metres * units::kMetresToMiles);
-    case 3: return tervion::Format("%.6g nm", metres * units::kMetresToNauticalMiles);
+    case US_IMPERIAL: return tervion::Format("%.6g miles", metres * units::kMetresToMiles);
+    case US_NAUTIC: return tervion::Format("%.6g nm", metres * units::kMetresToNauticalMiles);
     default: return {};
     }
 }
 
-std::string OdometerText(double metres, int mode)
+std::string OdometerText(double metres, UnitSystem system)
 {
-    if (!IsKnownMode(mode)) return {};
-    return tervion::Format("%05.1f", metres * UnitFactor(mode));
+    if (!IsKnownMode(system)) return {};
+    return tervion::Format("%05.1f", metres * UnitFactor(system));
 }
 
 } // namespace mileage

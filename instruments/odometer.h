@@ -1,9 +1,11 @@
 // The odometer of the mileage counter, without a window: integrates the speed over ground of
 // successive fixes into a trip and a total distance (metres), and the unit arithmetic of its
-// display (mode 1 metric: km, 2 imperial: statute miles, 3 nautic: nautical miles).
+// display (metric: km, imperial: statute miles, nautic: nautical miles).
 #pragma once
 
 #include <string>
+
+#include "geo/units.h"
 
 class COdometer {
 public:
@@ -41,19 +43,19 @@ private:
 
 namespace mileage {
 
-// The needle value per metre: thousandths of the display unit (metres in mode 1; any mode
-// other than 1 and 2 counts as nautic).
-double ValueFactor(int mode);
-// Metres to the display unit (km, miles, nautical miles); 0 for a mode outside 1 to 3.
-double UnitFactor(int mode);
-bool IsKnownMode(int mode);
+// The needle value per metre: thousandths of the display unit (metres when metric; any system
+// other than metric and imperial counts as nautic).
+double ValueFactor(UnitSystem system);
+// Metres to the display unit (km, miles, nautical miles); 0 for a system outside 1 to 3.
+double UnitFactor(UnitSystem system);
+bool IsKnownMode(UnitSystem system);
 // The unit label of the digital face as chosen from the menu, and as set when loading settings.
-const char* UnitLabel(int mode);
-const char* StoredUnitLabel(int mode);
+const char* UnitLabel(UnitSystem system);
+const char* StoredUnitLabel(UnitSystem system);
 // The info line of a distance: "5000 m" up to 10 km, then "12.345 km"; "%.6g miles"; "%.6g nm";
-// empty for a mode outside 1 to 3.
-std::string DistanceText(double metres, int mode);
+// empty for a system outside 1 to 3.
+std::string DistanceText(double metres, UnitSystem system);
 // The odometer below the dial's centre: "%05.1lf" of the distance in the display unit.
-std::string OdometerText(double metres, int mode);
+std::string OdometerText(double metres, UnitSystem system);
 
 } // namespace mileage

@@ -69,6 +69,12 @@ CSatView::CSatView(QWidget* parent) : CGauge(QStringLiteral("Satellites"), paren
     m_modeItems << QStringLiteral("Signal To Noise Ratio") << QStringLiteral("Pseudo Random Noise ID");
 }
 
+void CSatView::SetMode(DiscNumber mode) { CGauge::SetMode(mode); }
+
+void CSatView::SetMode(int mode) { SetMode(static_cast<DiscNumber>(mode)); }
+
+void CSatView::SetModeRaw(DiscNumber mode) { CGauge::SetModeRaw(mode); }
+
 void CSatView::SetSatellites(const CNMEAParser& parser)
 {
     // Mid-group the table mixes two groups: wait for the group's last message.
@@ -171,7 +177,7 @@ void CSatView::DrawPointer(CCanvas& canvas)
         const int bottom = R + m + off.y() + 1;
         canvas.Ellipse(left, top, right, bottom);
         if (numbers) {
-            const int shown = m_nMode == ModeSNR ? sat.m_nSNR : sat.m_nPRN;
+            const int shown = ShownNumber() == ModeSNR ? sat.m_nSNR : sat.m_nPRN;
             canvas.DrawText(Text(tervion::Format("%d", shown)), left, top, right + 1, bottom);
         }
     }

@@ -33,9 +33,17 @@ int DiscFontSize(int radius);  // numbers in the discs only above 6
 class CSatView : public CGauge {
     Q_OBJECT
 public:
-    enum { ModeSNR = 1, ModePRN = 2 };
+    // The number printed in the discs: the modes, as the menu numbers them and the settings
+    // store them.
+    enum DiscNumber : int { ModeSNR = 1, ModePRN = 2 };
 
     explicit CSatView(QWidget* parent = nullptr);
+
+    // 0 is ignored; any other value is stored (and shows the PRN).
+    void SetMode(DiscNumber mode);
+    DiscNumber ShownNumber() const { return static_cast<DiscNumber>(Mode()); }
+    // When loading settings: stores the mode, nothing else.
+    void SetModeRaw(DiscNumber mode);
 
     // Called after every GSV sentence; the chart follows once the group is complete. The parser
     // is not owned and must outlive the view (or be forgotten with Reset()).
@@ -48,5 +56,8 @@ public:
     void DrawPointer(CCanvas& canvas) override;
 
 private:
+    // The context menu's choice, by number.
+    void SetMode(int mode) override;
+
     const CNMEAParser* m_pParser = nullptr;
 };

@@ -5,18 +5,18 @@
 
 namespace speedunits {
 
-double FromKmh(int mode, double kmh)
+double FromKmh(UnitSystem system, double kmh)
 {
-    switch (mode) {
+    switch (system) {
     case US_IMPERIAL: return kmh * units::kKmhToMph;
     case US_NAUTIC: return kmh * units::kKmhToKnots;
     default: return kmh;
     }
 }
 
-double ToKmh(int mode, double value)
+double ToKmh(UnitSystem system, double value)
 {
-    switch (mode) {
+    switch (system) {
     case US_IMPERIAL: return value * units::kMphToKmh;
     case US_NAUTIC: return value * units::kKnotsToKmh;
     // A damaged stored mode shows km/h (FromKmh leaves it unchanged), so it converts back as such.
@@ -24,9 +24,9 @@ double ToKmh(int mode, double value)
     }
 }
 
-QString Label(int mode)
+QString Label(UnitSystem system)
 {
-    switch (mode) {
+    switch (system) {
     case US_METRIC: return QStringLiteral("km/h");
     case US_IMPERIAL: return QStringLiteral("mph");
     case US_NAUTIC: return QStringLiteral("knots");
@@ -46,15 +46,15 @@ CSpeedo::CSpeedo(QWidget* parent) : CDialGauge(QStringLiteral("Speed"), parent)
     m_modeItems = QStringList{QStringLiteral("Metric"), QStringLiteral("Imperial"), QStringLiteral("Nautic")};
 }
 
-void CSpeedo::SetValue(double kmh) { CDialGauge::SetValue(speedunits::FromKmh(m_nMode, kmh)); }
+void CSpeedo::SetValue(double kmh) { CDialGauge::SetValue(speedunits::FromKmh(Units(), kmh)); }
 
-void CSpeedo::SetMode(int mode)
+void CSpeedo::SetUnits(UnitSystem system)
 {
-    if (mode == 0) return;
-    const int previous = m_nMode;
-    m_nMode = static_cast<std::int8_t>(mode);
-    if (mode >= US_METRIC && mode <= US_NAUTIC) {
-        m_strUnitLabel = speedunits::Label(mode);
+    if (system == 0) return;
+    const UnitSystem previous = Units();
+    m_nMode = static_cast<std::int8_t>(system);
+    if (system >= US_METRIC && system <= US_NAUTIC) {
+        m_strUnitLabel = speedunits::Label(system);
         SetValue(speedunits::ToKmh(previous, m_dValue));
         InvalidateStatic();
     }
@@ -62,15 +62,17 @@ void CSpeedo::SetMode(int mode)
     if (m_dValue == 0.0) update();
 }
 
-void CSpeedo::SetModeRaw(int mode)
+void CSpeedo::SetMode(int mode) { SetUnits(static_cast<UnitSystem>(mode)); }
+
+void CSpeedo::SetModeRaw(UnitSystem system)
 {
-    CGauge::SetModeRaw(mode);
-    if (mode >= US_METRIC && mode <= US_NAUTIC) m_strUnitLabel = speedunits::Label(mode);
+    CGauge::SetModeRaw(system);
+    if (system >= US_METRIC && system <= US_NAUTIC) m_strUnitLabel = speedunits::Label(system);
 }
 
 QString CSpeedo::GetValueText()
 {
-    switch (m_nMode) {
+    switch (Units()) {
     case US_IMPERIAL: return QString::fromStdString(tervion::Format("%.6g mph", m_dValue));
     case US_NAUTIC: return QString::fromStdString(tervion::Format("%.6g knots", m_dValue));
     default: return QString::fromStdString(tervion::Format("%0.6g km/h", m_dValue));

@@ -2,16 +2,17 @@
 // converts into the unit of its mode; the stored value is in the display unit.
 #pragma once
 
+#include "geo/units.h"
 #include "instruments/dialgauge.h"
 
-// The speed units of the modes 1 Metric, 2 Imperial, 3 Nautic.
+// The speed units of the unit systems Metric, Imperial, Nautic.
 namespace speedunits {
-// km/h into the unit of the mode (any mode but 2 and 3 shows km/h).
-double FromKmh(int mode, double kmh);
-// A value of the mode back into km/h (1.6093 from mph, 1.852 from knots; any other mode: km/h).
-double ToKmh(int mode, double value);
+// km/h into the unit of the system (any system but imperial and nautic shows km/h).
+double FromKmh(UnitSystem system, double kmh);
+// A value of the system back into km/h (1.6093 from mph, 1.852 from knots; any other: km/h).
+double ToKmh(UnitSystem system, double value);
 // "km/h", "mph", "knots"; empty outside 1 to 3.
-QString Label(int mode);
+QString Label(UnitSystem system);
 } // namespace speedunits
 
 class CSpeedo : public CDialGauge {
@@ -21,11 +22,16 @@ public:
 
     // Speed in km/h.
     void SetValue(double kmh) override;
-    // 1 Metric, 2 Imperial, 3 Nautic: the shown speed is converted into the new unit; 0 is
-    // ignored, other modes only store the mode.
-    void SetMode(int mode) override;
-    // When loading settings: the mode and its unit label, without conversion or repaint.
-    void SetModeRaw(int mode);
+    // The gauge's mode is the unit system. The shown speed is converted into the new unit; 0 is
+    // ignored, a value outside 1..3 only stores the mode.
+    void SetUnits(UnitSystem system);
+    UnitSystem Units() const { return static_cast<UnitSystem>(Mode()); }
+    // When loading settings: the unit system and its label, without conversion or repaint.
+    void SetModeRaw(UnitSystem system);
     QString GetValueText() override;
     void FormatDigital(QString& out) override;
+
+private:
+    // The context menu's choice, by number: SetUnits.
+    void SetMode(int mode) override;
 };

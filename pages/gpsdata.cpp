@@ -106,20 +106,20 @@ void CGPSData::RebuildAll()
     BuildHeading();
 }
 
-void CGPSData::SetUnits(int unitSystem)
+void CGPSData::SetUnits(UnitSystem unitSystem)
 {
     if (unitSystem == m_nUnitSystem) return;
-    m_nUnitSystem = static_cast<UnitSystem>(unitSystem);
+    m_nUnitSystem = unitSystem;
     if (!m_pParser) return;
     BuildPosition();
     BuildHeading();
     update();
 }
 
-void CGPSData::SetCoordFormat(int coordFormat)
+void CGPSData::SetCoordFormat(CoordFormat coordFormat)
 {
     if (coordFormat == m_nCoordFormat) return;
-    m_nCoordFormat = static_cast<CoordFormat>(coordFormat);
+    m_nCoordFormat = coordFormat;
     if (!m_pParser) return;
     BuildPosition();
     update();

@@ -58,17 +58,18 @@ public:
     // from its still empty state, without asking for a repaint.
     void BuildRows(const CNMEAParser& parser);
 
-    // UnitSystem 1 Metric, 2 Imperial, 3 Nautic. Rebuilds Position and Heading when a parser is
-    // known and repaints the whole page; the same value again does nothing.
-    void SetUnits(int unitSystem);
-    // CoordFormat 1 DD.DDDDDD, 2 DDMM.MMMM, 3 DDMMSS.SS, 4 UTM. Rebuilds Position when a parser is
-    // known and repaints the whole page; the same value again does nothing.
-    void SetCoordFormat(int coordFormat);
+    // Metric, Imperial or Nautic. Rebuilds Position and Heading when a parser is known and
+    // repaints the whole page; the same value again does nothing. Any other value leaves the
+    // speed and altitude texts empty.
+    void SetUnits(UnitSystem unitSystem);
+    // DD.DDDDDD, DDMM.MMMM, DDMMSS.SS or UTM. Rebuilds Position when a parser is known and
+    // repaints the whole page; the same value again does nothing.
+    void SetCoordFormat(CoordFormat coordFormat);
     // Colour-inverted page; not stored by the page (the dashboard owns "NightMode").
     void SetNightMode(bool on);
 
-    int Units() const { return m_nUnitSystem; }
-    int CoordinateFormat() const { return m_nCoordFormat; }
+    UnitSystem Units() const { return m_nUnitSystem; }
+    CoordFormat CoordinateFormat() const { return m_nCoordFormat; }
     bool IsNightMode() const { return m_bNightMode; }
     // Rows changed since the last timed repaint.
     bool IsDirty() const { return m_bDirty; }

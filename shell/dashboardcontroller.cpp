@@ -54,8 +54,8 @@ void CDashboardController::RegisterCommands(CCommandRouter& router)
 void CDashboardController::SetUnits(UnitSystem units)
 {
     CDashboard& page = m_view.Dashboard();
-    page.Speedo().SetMode(units);
-    if (units != US_NAUTIC) page.Altimeter().SetMode(units);
-    page.Mileage().SetMode(units);
+    page.Speedo().SetUnits(units);
+    if (units != US_NAUTIC) page.Altimeter().SetUnits(units);
+    page.Mileage().SetUnits(units);
     m_view.GPSData().SetUnits(units);
 }

@@ -101,34 +101,34 @@ TEST(Distance, FormatPicksTheUnitBySize)
 {
     struct Case {
         double metres;
-        int system;
+        UnitSystem system;
         const char* text;
     };
     const Case cases[] = {
-        {523.4, 1, "523.4 m"},
-        {12345.678, 1, "12.346 km"},
-        {10000.0, 1, "10000 m"}, // the switch is above 10000 m, not at it
-        {10000.5, 1, "10.001 km"},
-        {0.0, 1, "0 m"},
-        {-12.5, 1, "-12.5 m"},
-        {-20000.0, 1, "-20000 m"}, // an altitude below the reference stays short
-        {1e300, 1, "1e+297 km"},
-        {10000.0, 2, "32808 feet"},
-        {10000.5, 2, "6.2142 miles"},
-        {16093.0, 2, "10 miles"}, // the mile is 1609.3 m here
-        {0.0, 2, "0 feet"},
-        {-12.5, 2, "-41.011 feet"},
-        {100000.0, 3, "53.996 nm"},
-        {1852.0, 3, "1 nm"},
-        {0.0, 3, "0 nm"},
-        {5.0, 3, "0.0026998 nm"}, // nautic never switches to a short unit
-        {523.4, 0, "untouched"},
-        {523.4, 4, "untouched"},
-        {523.4, -1, "untouched"},
+        {523.4, US_METRIC, "523.4 m"},
+        {12345.678, US_METRIC, "12.346 km"},
+        {10000.0, US_METRIC, "10000 m"}, // the switch is above 10000 m, not at it
+        {10000.5, US_METRIC, "10.001 km"},
+        {0.0, US_METRIC, "0 m"},
+        {-12.5, US_METRIC, "-12.5 m"},
+        {-20000.0, US_METRIC, "-20000 m"}, // an altitude below the reference stays short
+        {1e300, US_METRIC, "1e+297 km"},
+        {10000.0, US_IMPERIAL, "32808 feet"},
+        {10000.5, US_IMPERIAL, "6.2142 miles"},
+        {16093.0, US_IMPERIAL, "10 miles"}, // the mile is 1609.3 m here
+        {0.0, US_IMPERIAL, "0 feet"},
+        {-12.5, US_IMPERIAL, "-41.011 feet"},
+        {100000.0, US_NAUTIC, "53.996 nm"},
+        {1852.0, US_NAUTIC, "1 nm"},
+        {0.0, US_NAUTIC, "0 nm"},
+        {5.0, US_NAUTIC, "0.0026998 nm"}, // nautic never switches to a short unit
+        {523.4, static_cast<UnitSystem>(0), "untouched"},
+        {523.4, static_cast<UnitSystem>(4), "untouched"},
+        {523.4, static_cast<UnitSystem>(-1), "untouched"},
     };
     for (const Case& c : cases) {
         std::string out = "untouched";
-        CDistance(c.metres).Format(out, static_cast<UnitSystem>(c.system));
+        CDistance(c.metres).Format(out, c.system);
         EXPECT_EQ(out, c.text) << c.metres << " system " << c.system;
     }
 }

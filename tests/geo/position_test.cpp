@@ -11,10 +11,15 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string Degrees(double value, int format)
+// A number no format has: stored settings and typed input can hold one.
+constexpr CoordFormat Unknown(int number) { return static_cast<CoordFormat>(number); }
+
+constexpr CoordFormat kDegreeFormats[] = {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS};
+
+std::string Degrees(double value, CoordFormat format)
 {
     std::string out = "untouched";
-    CPosition::FormatDegrees(value, out, static_cast<CoordFormat>(format));
+    CPosition::FormatDegrees(value, out, format);
     return out;
 }
 
@@ -93,40 +98,40 @@ TEST(Position, FormatDegreesTable)
 {
     struct Case {
         double value;
-        int format;
+        CoordFormat format;
         const char* text;
     };
     const Case cases[] = {
-        {7.5, 1, "07.500000"},
-        {123.25, 1, "123.250000"},
-        {-7.5, 1, "07.500000"}, // no minus sign: the hemisphere letter carries it
-        {0.0, 1, "00.000000"},
-        {0.0000004, 1, "00.000000"},
-        {48.137154, 2, "4808.2292"},
-        {11.575382, 2, "1134.5229"},
-        {123.25, 2, "12315.0000"},
-        {8.0, 2, "0800.0000"},
-        {-48.5, 2, "4830.0000"},
-        {0.0, 2, "0000.0000"},
-        {48.137154, 3, "480813.75"},
-        {48.5125, 3, "483045.00"},
-        {0.5, 3, "003000.00"},
-        {-179.99, 3, "1795924.00"},
-        {0.0, 3, "000000.00"},
+        {7.5, CF_DD_DDDDDD, "07.500000"},
+        {123.25, CF_DD_DDDDDD, "123.250000"},
+        {-7.5, CF_DD_DDDDDD, "07.500000"}, // no minus sign: the hemisphere letter carries it
+        {0.0, CF_DD_DDDDDD, "00.000000"},
+        {0.0000004, CF_DD_DDDDDD, "00.000000"},
+        {48.137154, CF_DDMM_MMMM, "4808.2292"},
+        {11.575382, CF_DDMM_MMMM, "1134.5229"},
+        {123.25, CF_DDMM_MMMM, "12315.0000"},
+        {8.0, CF_DDMM_MMMM, "0800.0000"},
+        {-48.5, CF_DDMM_MMMM, "4830.0000"},
+        {0.0, CF_DDMM_MMMM, "0000.0000"},
+        {48.137154, CF_DDMMSS_SS, "480813.75"},
+        {48.5125, CF_DDMMSS_SS, "483045.00"},
+        {0.5, CF_DDMMSS_SS, "003000.00"},
+        {-179.99, CF_DDMMSS_SS, "1795924.00"},
+        {0.0, CF_DDMMSS_SS, "000000.00"},
         // Minutes or seconds that would print as 60 carry into the next unit.
-        {0.999999999, 2, "0100.0000"},
-        {-0.999999999, 2, "0100.0000"},
-        {179.9999999999, 2, "18000.0000"},
-        {0.999999999, 3, "010000.00"},
-        {10.9999999, 3, "110000.00"},
-        {0.4999999999, 3, "003000.00"},  // seconds carry into minutes only
-        {47.99999, 2, "4759.9994"},      // close to 60 but printed below it: no carry
-        {47.9999986, 3, "475959.99"},
+        {0.999999999, CF_DDMM_MMMM, "0100.0000"},
+        {-0.999999999, CF_DDMM_MMMM, "0100.0000"},
+        {179.9999999999, CF_DDMM_MMMM, "18000.0000"},
+        {0.999999999, CF_DDMMSS_SS, "010000.00"},
+        {10.9999999, CF_DDMMSS_SS, "110000.00"},
+        {0.4999999999, CF_DDMMSS_SS, "003000.00"}, // seconds carry into minutes only
+        {47.99999, CF_DDMM_MMMM, "4759.9994"},     // close to 60 but printed below it: no carry
+        {47.9999986, CF_DDMMSS_SS, "475959.99"},
         // Any other format leaves the text alone.
-        {48.5, 0, "untouched"},
-        {48.5, 4, "untouched"},
-        {48.5, 5, "untouched"},
-        {48.5, -1, "untouched"},
+        {48.5, Unknown(0), "untouched"},
+        {48.5, CF_UTM, "untouched"},
+        {48.5, Unknown(5), "untouched"},
+        {48.5, Unknown(-1), "untouched"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Degrees(c.value, c.format), c.text) << c.value << " format " << c.format;
@@ -143,18 +148,18 @@ TEST(Position, FormatDegreesReadsBackWithinPrintedPrecision)
             for (double eps : {0.0, 1e-12, 1e-9, 4e-8, 1e-6, 1.3e-6, 1e-5}) {
                 double value = degrees + minute / 60.0 - eps;
                 if (value < 0) continue;
-                for (int format = 1; format <= 3; ++format) {
+                for (CoordFormat format : kDegreeFormats) {
                     std::string text = Degrees(value, format);
                     CPosition p;
-                    ASSERT_TRUE(p.ParseText(text, 0, text, 0, static_cast<CoordFormat>(format)));
+                    ASSERT_TRUE(p.ParseText(text, 0, text, 0, format));
                     EXPECT_NEAR(p.m_dLatitude, value, halfUnit[format] * 1.0001)
                         << value << " format " << format << " printed " << text;
                     std::size_t dot = text.find('.');
                     ASSERT_NE(dot, std::string::npos) << text;
-                    if (format == 2) {
+                    if (format == CF_DDMM_MMMM) {
                         EXPECT_LT(std::stod(text.substr(dot - 2)), 60.0) << text;
                     }
-                    if (format == 3) {
+                    if (format == CF_DDMMSS_SS) {
                         EXPECT_LT(std::stod(text.substr(dot - 2)), 60.0) << text;
                         EXPECT_LT(std::stoi(text.substr(dot - 4, 2)), 60) << text;
                     }
@@ -168,9 +173,9 @@ TEST(Position, FormatDegreesCopesWithWildValues)
 {
     const double wild[] = {1e300, -1e300, kInf, -kInf, kNaN, 4.9e-324, 2147483648.0};
     for (double v : wild)
-        for (int format = 1; format <= 3; ++format)
+        for (CoordFormat format : kDegreeFormats)
             EXPECT_NE(Degrees(v, format), "untouched") << v << " format " << format;
-    EXPECT_EQ(Degrees(2147483648.5, 2), "214748364830.0000");
+    EXPECT_EQ(Degrees(2147483648.5, CF_DDMM_MMMM), "214748364830.0000");
 }
 
 TEST(Position, MinutesAndSecondsOf)
@@ -233,21 +238,21 @@ TEST(Position, FormatWholePosition)
     struct Case {
         double latitude, longitude;
         const char* separator;
-        int format;
+        CoordFormat format;
         const char* text;
     };
     const Case cases[] = {
-        {48.137154, 11.575382, " : ", 2, "4808.2292 N : 1134.5229 E"},
-        {48.137154, 11.575382, ", ", 1, "48.137154 N, 11.575382 E"},
-        {48.137154, 11.575382, "\n", 3, "480813.75 N\n113431.38 E"},
-        {-33.9, -70.65, " : ", 2, "3354.0000 S : 7039.0000 W"},
-        {48.137154, 11.575382, " : ", 4, "691595.17 : 5334752.40 : 32U"},
-        {-37.8, 175.3, ", ", 4, "350334.59, 5815013.93, 60H"},
-        {0.0, 0.0, "|", 4, "166021.44|0.00|31N"},
+        {48.137154, 11.575382, " : ", CF_DDMM_MMMM, "4808.2292 N : 1134.5229 E"},
+        {48.137154, 11.575382, ", ", CF_DD_DDDDDD, "48.137154 N, 11.575382 E"},
+        {48.137154, 11.575382, "\n", CF_DDMMSS_SS, "480813.75 N\n113431.38 E"},
+        {-33.9, -70.65, " : ", CF_DDMM_MMMM, "3354.0000 S : 7039.0000 W"},
+        {48.137154, 11.575382, " : ", CF_UTM, "691595.17 : 5334752.40 : 32U"},
+        {-37.8, 175.3, ", ", CF_UTM, "350334.59, 5815013.93, 60H"},
+        {0.0, 0.0, "|", CF_UTM, "166021.44|0.00|31N"},
     };
     for (const Case& c : cases) {
         std::string out = "old text";
-        CPosition(c.longitude, c.latitude, 0.0).Format(out, c.separator, static_cast<CoordFormat>(c.format));
+        CPosition(c.longitude, c.latitude, 0.0).Format(out, c.separator, c.format);
         EXPECT_EQ(out, c.text) << c.latitude << " " << c.longitude << " format " << c.format;
     }
 }
@@ -259,24 +264,24 @@ TEST(Position, ParseTextTable)
         int lonHemisphere;
         const char* latText;
         int latHemisphere;
-        int format;
+        CoordFormat format;
         double longitude, latitude;
     };
     const Case cases[] = {
-        {"11.575382", 0, "48.137154", 0, 1, 11.575382, 48.137154},
-        {"11.575382", 1, "48.137154", 1, 1, -11.575382, -48.137154},
-        {"  -7.25xyz", 0, "+3e1", 0, 1, -7.25, 30.0}, // leading number only
-        {"12330.0", 1, "4830", 0, 2, -123.5, 48.5},
-        {"-4830", 0, "-4830", 1, 2, -48.5, 48.5}, // truncation toward zero, then the hemisphere
-        {"1134.5229", 2, "4808.2292", -1, 2, 11.575381666666667, 48.13715333333333},
-        {"113431.38", 0, "480813.75", 0, 3, 11.575383333333333, 48.137152777777778},
-        {"1795924", 1, "003000", 1, 3, -179.99, -0.5},
-        {"0", 0, "0.0", 0, 3, 0.0, 0.0},
+        {"11.575382", 0, "48.137154", 0, CF_DD_DDDDDD, 11.575382, 48.137154},
+        {"11.575382", 1, "48.137154", 1, CF_DD_DDDDDD, -11.575382, -48.137154},
+        {"  -7.25xyz", 0, "+3e1", 0, CF_DD_DDDDDD, -7.25, 30.0}, // leading number only
+        {"12330.0", 1, "4830", 0, CF_DDMM_MMMM, -123.5, 48.5},
+        // truncation toward zero, then the hemisphere
+        {"-4830", 0, "-4830", 1, CF_DDMM_MMMM, -48.5, 48.5},
+        {"1134.5229", 2, "4808.2292", -1, CF_DDMM_MMMM, 11.575381666666667, 48.13715333333333},
+        {"113431.38", 0, "480813.75", 0, CF_DDMMSS_SS, 11.575383333333333, 48.137152777777778},
+        {"1795924", 1, "003000", 1, CF_DDMMSS_SS, -179.99, -0.5},
+        {"0", 0, "0.0", 0, CF_DDMMSS_SS, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         CPosition p(1.0, 2.0, 3.0);
-        EXPECT_TRUE(p.ParseText(c.lonText, c.lonHemisphere, c.latText, c.latHemisphere,
-                                static_cast<CoordFormat>(c.format)))
+        EXPECT_TRUE(p.ParseText(c.lonText, c.lonHemisphere, c.latText, c.latHemisphere, c.format))
             << c.lonText << " / " << c.latText;
         EXPECT_NEAR(p.m_dLongitude, c.longitude, 1e-12) << c.lonText << " format " << c.format;
         EXPECT_NEAR(p.m_dLatitude, c.latitude, 1e-12) << c.latText << " format " << c.format;
@@ -289,16 +294,17 @@ TEST(Position, ParseTextRefusesAndKeepsThePosition)
     struct Case {
         const char* lonText;
         const char* latText;
-        int format;
+        CoordFormat format;
     };
     const Case cases[] = {
-        {"11.5", "48.5", 4}, {"11.5", "48.5", 0}, {"11.5", "48.5", 5}, {"11.5", "48.5", -1},
-        {"", "48.5", 1},     {"11.5", "", 2},     {"abc", "48.5", 3},  {"11.5", "N 48", 1},
-        {"nan", "48.5", 1},  {"11.5", "inf", 2},  {"-", ".", 1},       {"1e999", "48.5", 1},
+        {"11.5", "48.5", CF_UTM},      {"11.5", "48.5", Unknown(0)},   {"11.5", "48.5", Unknown(5)},
+        {"11.5", "48.5", Unknown(-1)}, {"", "48.5", CF_DD_DDDDDD},     {"11.5", "", CF_DDMM_MMMM},
+        {"abc", "48.5", CF_DDMMSS_SS}, {"11.5", "N 48", CF_DD_DDDDDD}, {"nan", "48.5", CF_DD_DDDDDD},
+        {"11.5", "inf", CF_DDMM_MMMM}, {"-", ".", CF_DD_DDDDDD},       {"1e999", "48.5", CF_DD_DDDDDD},
     };
     for (const Case& c : cases) {
         CPosition p(1.0, 2.0, 3.0);
-        EXPECT_FALSE(p.ParseText(c.lonText, 0, c.latText, 0, static_cast<CoordFormat>(c.format)))
+        EXPECT_FALSE(p.ParseText(c.lonText, 0, c.latText, 0, c.format))
             << "'" << c.lonText << "' '" << c.latText << "' format " << c.format;
         EXPECT_EQ(p.m_dLongitude, 1.0);
         EXPECT_EQ(p.m_dLatitude, 2.0);

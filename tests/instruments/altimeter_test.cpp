@@ -51,18 +51,18 @@ void Enter(const QString& text)
 
 TEST(AltitudeUnits, DisplayedAndBack)
 {
-    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(1, 100, 10), 110.0);
-    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(2, 100, 10), 110 * 3.28084);
-    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(3, 100, 10), 110 * 3.28084); // any mode but 1: feet
-    EXPECT_DOUBLE_EQ(altitudeunits::ToMetres(1, 110), 110.0);
-    EXPECT_NEAR(altitudeunits::ToMetres(2, 110 * 3.28084), 110.0, 1e-6);
+    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(US_METRIC, 100, 10), 110.0);
+    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(US_IMPERIAL, 100, 10), 110 * 3.28084);
+    EXPECT_DOUBLE_EQ(altitudeunits::Displayed(US_NAUTIC, 100, 10), 110 * 3.28084); // any but metric: feet
+    EXPECT_DOUBLE_EQ(altitudeunits::ToMetres(US_METRIC, 110), 110.0);
+    EXPECT_NEAR(altitudeunits::ToMetres(US_IMPERIAL, 110 * 3.28084), 110.0, 1e-6);
 }
 
 TEST(Altimeter, StartsAnalogInMetres)
 {
     CAltimeter altimeter;
     EXPECT_EQ(altimeter.Caption(), "Altitude");
-    EXPECT_EQ(altimeter.Mode(), 1);
+    EXPECT_EQ(altimeter.Units(), US_METRIC);
     EXPECT_FALSE(altimeter.IsDigital());
     EXPECT_EQ(altimeter.UnitLabel(), "mtr");
     EXPECT_EQ(altimeter.Offset(), 0.0);
@@ -90,7 +90,7 @@ TEST(Altimeter, OffsetIsAddedAndUnitsConvert)
     EXPECT_DOUBLE_EQ(altimeter.Value(), 110.0);
     EXPECT_EQ(altimeter.GetValueText(), "110 m");
 
-    altimeter.SetMode(2);
+    altimeter.SetUnits(US_IMPERIAL);
     EXPECT_EQ(altimeter.UnitLabel(), "feet");
     EXPECT_NEAR(altimeter.Value(), 360.8924, 1e-6);
     EXPECT_EQ(altimeter.GetValueText(), "360.892 feet");
@@ -99,21 +99,21 @@ TEST(Altimeter, OffsetIsAddedAndUnitsConvert)
     EXPECT_EQ(info, QStringList{"360.892 feet"});
 
     const double feet = altimeter.Value();
-    altimeter.SetMode(2); // re-selected: unchanged
+    altimeter.SetUnits(US_IMPERIAL); // re-selected: unchanged
     EXPECT_NEAR(altimeter.Value(), feet, 1e-9);
 
-    altimeter.SetMode(1);
+    altimeter.SetUnits(US_METRIC);
     EXPECT_EQ(altimeter.UnitLabel(), "mtr");
     EXPECT_NEAR(altimeter.Value(), 110.0, 1e-6);
-    altimeter.SetMode(0);
-    EXPECT_EQ(altimeter.Mode(), 1);
+    static_cast<CGauge&>(altimeter).SetMode(0); // a dismissed menu
+    EXPECT_EQ(altimeter.Units(), US_METRIC);
 }
 
 TEST(Altimeter, RawModeAndStoredOffset)
 {
     CAltimeter altimeter;
     altimeter.SetValue(50);
-    altimeter.SetModeRaw(2);
+    altimeter.SetModeRaw(US_IMPERIAL);
     EXPECT_EQ(altimeter.UnitLabel(), "feet");
     EXPECT_EQ(altimeter.Value(), 50.0);
 
@@ -146,7 +146,7 @@ TEST(Altimeter, DigitalReadout)
 TEST(CorrectionDialog, OffsetInFeetIsStoredInMetres)
 {
     CAltimeter altimeter;
-    altimeter.SetMode(2);
+    altimeter.SetUnits(US_IMPERIAL);
     altimeter.SetValue(100);
     EXPECT_NEAR(altimeter.Value(), 328.084, 1e-9);
 

@@ -21,7 +21,7 @@ double Hms(int h, int m, double s) { return (h * 60 + m) * 60 + s; }
 struct BiasCase {
     const char* what;
     double utc;
-    int mode;
+    clockface::Mode mode;
     int bias;
     CClockTime shown;
 };
@@ -29,22 +29,22 @@ struct BiasCase {
 TEST(ClockTimeTest, BiasCases)
 {
     const std::vector<BiasCase> cases = {
-        {"one hour east, past local midnight", Hms(23, 30, 0), 1, -60, {0, 30, 0}},
-        {"five hours west, before UTC midnight", Hms(2, 0, 0), 1, 300, {21, 0, 0}},
-        {"half hour east (UTC+5:30)", Hms(20, 0, 0), 1, -330, {1, 30, 0}},
-        {"half hour west (UTC-3:30)", Hms(1, 0, 0), 1, 210, {21, 30, 0}},
-        {"UTC+14", Hms(12, 0, 0), 1, -840, {2, 0, 0}},
-        {"UTC-12, last second of the day", Hms(11, 59, 59), 1, 720, {23, 59, 59}},
-        {"no fix yet, one hour east", 0.0, 1, -60, {1, 0, 0}},
-        {"no fix yet, west: the evening before", 0.0, 1, 300, {19, 0, 0}},
-        {"UTC mode ignores the bias", Hms(2, 0, 0), 2, 300, {2, 0, 0}},
-        {"an unknown mode shows UTC", Hms(2, 0, 0), 3, 300, {2, 0, 0}},
-        {"fraction rounds to the next second", Hms(10, 20, 45.6), 2, 0, {10, 20, 46}},
-        {"fraction below a half is dropped", Hms(10, 20, 45.4), 2, 0, {10, 20, 45}},
-        {"rounding past the end of the day wraps", 86399.6, 2, 0, {0, 0, 0}},
-        {"rounding past the end of the day, local", 86399.6, 1, -60, {1, 0, 0}},
-        {"a time beyond the day wraps", 86400.0 + Hms(1, 2, 3), 2, 0, {1, 2, 3}},
-        {"a negative time counts back from midnight", -5.0, 2, 0, {23, 59, 55}},
+        {"one hour east, past local midnight", Hms(23, 30, 0), clockface::LocalTime, -60, {0, 30, 0}},
+        {"five hours west, before UTC midnight", Hms(2, 0, 0), clockface::LocalTime, 300, {21, 0, 0}},
+        {"half hour east (UTC+5:30)", Hms(20, 0, 0), clockface::LocalTime, -330, {1, 30, 0}},
+        {"half hour west (UTC-3:30)", Hms(1, 0, 0), clockface::LocalTime, 210, {21, 30, 0}},
+        {"UTC+14", Hms(12, 0, 0), clockface::LocalTime, -840, {2, 0, 0}},
+        {"UTC-12, last second of the day", Hms(11, 59, 59), clockface::LocalTime, 720, {23, 59, 59}},
+        {"no fix yet, one hour east", 0.0, clockface::LocalTime, -60, {1, 0, 0}},
+        {"no fix yet, west: the evening before", 0.0, clockface::LocalTime, 300, {19, 0, 0}},
+        {"UTC mode ignores the bias", Hms(2, 0, 0), clockface::UtcTime, 300, {2, 0, 0}},
+        {"an unknown mode shows UTC", Hms(2, 0, 0), static_cast<clockface::Mode>(3), 300, {2, 0, 0}},
+        {"fraction rounds to the next second", Hms(10, 20, 45.6), clockface::UtcTime, 0, {10, 20, 46}},
+        {"fraction below a half is dropped", Hms(10, 20, 45.4), clockface::UtcTime, 0, {10, 20, 45}},
+        {"rounding past the end of the day wraps", 86399.6, clockface::UtcTime, 0, {0, 0, 0}},
+        {"rounding past the end of the day, local", 86399.6, clockface::LocalTime, -60, {1, 0, 0}},
+        {"a time beyond the day wraps", 86400.0 + Hms(1, 2, 3), clockface::UtcTime, 0, {1, 2, 3}},
+        {"a negative time counts back from midnight", -5.0, clockface::UtcTime, 0, {23, 59, 55}},
     };
     for (const BiasCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,7 +59,7 @@ TEST(ClockTimeTest, AbsurdValuesStayATimeOfDay)
 {
     for (double value : {1e300, -1e300, 1e18, -1e18, 9.2e18, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
         for (int bias : {-840, 0, 720}) {
-            const CClockTime t = clockface::DisplayedTime(value, 1, bias);
+            const CClockTime t = clockface::DisplayedTime(value, clockface::LocalTime, bias);
             EXPECT_TRUE(t.hours >= 0 && t.hours < 24 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 &&
                         t.seconds < 60)
                 << value << " " << bias;
@@ -99,7 +99,7 @@ TEST(ClockTest, TextsFollowModeAndBias)
 {
     CClock clock;
     EXPECT_EQ(clock.Caption(), "Time");
-    EXPECT_EQ(clock.Mode(), 1);
+    EXPECT_EQ(clock.TimeMode(), clockface::LocalTime);
     clock.SetBias(-60);
     clock.SetValue(Hms(23, 30, 5));
     EXPECT_EQ(clock.GetValueText(), "00:30:05");
@@ -107,18 +107,18 @@ TEST(ClockTest, TextsFollowModeAndBias)
     clock.FormatDigital(digital);
     EXPECT_EQ(digital, "00:30");
 
-    clock.SetMode(2);
+    clock.SetMode(clockface::UtcTime);
     EXPECT_EQ(clock.GetValueText(), "23:30:05");
-    clock.SetMode(0); // ignored
-    EXPECT_EQ(clock.Mode(), 2);
+    static_cast<CGauge&>(clock).SetMode(0); // a dismissed menu: ignored
+    EXPECT_EQ(clock.TimeMode(), clockface::UtcTime);
     EXPECT_EQ(clock.GetValueText(), "23:30:05");
-    clock.SetMode(1);
+    clock.SetMode(clockface::LocalTime);
     EXPECT_EQ(clock.GetValueText(), "00:30:05");
 
     // A mode loaded from the settings applies before the first fix as well.
     CClock loaded;
     loaded.SetBias(-60);
-    loaded.SetModeRaw(2);
+    loaded.SetModeRaw(clockface::UtcTime);
     EXPECT_EQ(loaded.GetValueText(), "00:00:00");
 
     clock.Reset();
@@ -144,7 +144,7 @@ TEST(ClockTest, ContextMenuOffersTheModesAndShowsTheTime)
     EXPECT_EQ(shown.front().text, "Local Time");
     EXPECT_TRUE(shown.front().checked);
     EXPECT_EQ(shown.back().text, "21:00:00"); // the info line, before the choice
-    EXPECT_EQ(clock.Mode(), 2);
+    EXPECT_EQ(clock.TimeMode(), clockface::UtcTime);
     EXPECT_EQ(clock.GetValueText(), "02:00:00");
 }
 
@@ -197,7 +197,7 @@ TEST(ClockFaceTest, HandsPointAtTheTime)
     };
     BigWell well;
     CClock& clock = well.clock;
-    clock.SetMode(2);
+    clock.SetMode(clockface::UtcTime);
     const int r = clock.Radius();
     ASSERT_EQ(r, 79);
     for (const HandCase& c : cases) {
@@ -241,7 +241,7 @@ TEST(ClockFaceTest, ModeSwitchRepaintsHandsWithoutRenderingTheFace)
     EXPECT_TRUE(ColourNear(image, r, 90.0, 24.0, kRed));
     const int renders = clock.StaticRenderCount();
 
-    clock.SetMode(2);
+    clock.SetMode(clockface::UtcTime);
     image = clock.Render();
     EXPECT_TRUE(ColourNear(image, r, 0.0, 24.0, kRed));
     EXPECT_FALSE(ColourNear(image, r, 90.0, 24.0, kRed));
@@ -252,7 +252,7 @@ TEST(ClockFaceTest, DigitalShowsNoHands)
 {
     BigWell well;
     CClock& clock = well.clock;
-    clock.SetMode(2);
+    clock.SetMode(clockface::UtcTime);
     clock.SetValue(Hms(3, 0, 40));
     clock.SetDigital(1);
     const QImage image = clock.Render();

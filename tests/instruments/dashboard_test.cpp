@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -218,18 +219,18 @@ TEST(Dashboard, SettingsPersist)
         CDashboard page;
         emit page.Compass().Tapped(2, &page.Compass()); // compass big, satellite view at 2
         emit page.Clock().Tapped(5, &page.Clock());     // clock big, compass at 5
-        page.Speedo().SetMode(3);
+        page.Speedo().SetUnits(US_NAUTIC);
         page.Speedo().SetDigital(0);
-        page.Altimeter().SetMode(2);
+        page.Altimeter().SetUnits(US_IMPERIAL);
         page.Altimeter().SetDigital(1);
         page.Altimeter().SetOffset(12.5);
-        page.Mileage().SetMode(2);
+        page.Mileage().SetUnits(US_IMPERIAL);
         page.Mileage().SetDigital(1);
         page.Mileage().SetTotal(34567.25);
-        page.Clock().SetMode(2);
+        page.Clock().SetMode(clockface::UtcTime);
         page.Clock().SetDigital(1);
         page.Compass().SetDigital(1);
-        page.SatView().SetMode(2);
+        page.SatView().SetMode(CSatView::ModePRN);
         page.SetNightMode(true, true);
         page.SetExclusive(true);
     }
@@ -246,27 +247,61 @@ TEST(Dashboard, SettingsPersist)
     EXPECT_EQ(Stored<int>("ExclusiveMode", -1), 1);
 
     CDashboard page;
-    EXPECT_EQ(page.Speedo().Mode(), 3);
+    EXPECT_EQ(page.Speedo().Units(), US_NAUTIC);
     EXPECT_FALSE(page.Speedo().IsDigital());
     EXPECT_EQ(page.Speedo().UnitLabel(), "knots");
-    EXPECT_EQ(page.Altimeter().Mode(), 2);
+    EXPECT_EQ(page.Altimeter().Units(), US_IMPERIAL);
     EXPECT_EQ(page.Altimeter().UnitLabel(), "feet");
     EXPECT_TRUE(page.Altimeter().IsDigital());
     EXPECT_EQ(page.Altimeter().Offset(), 12.5);
-    EXPECT_EQ(page.Mileage().Mode(), 2);
+    EXPECT_EQ(page.Mileage().Units(), US_IMPERIAL);
     EXPECT_EQ(page.Mileage().UnitLabel(), "miles");
     EXPECT_TRUE(page.Mileage().IsDigital());
     EXPECT_EQ(page.Mileage().Total(), 34567.25);
-    EXPECT_EQ(page.Clock().Mode(), 2);
+    EXPECT_EQ(page.Clock().TimeMode(), clockface::UtcTime);
     EXPECT_TRUE(page.Clock().IsDigital());
     EXPECT_TRUE(page.Compass().IsDigital());
-    EXPECT_EQ(page.SatView().Mode(), 2);
+    EXPECT_EQ(page.SatView().ShownNumber(), CSatView::ModePRN);
     EXPECT_TRUE(page.IsNightMode());
     for (const Placed& placed : Arrangement(page)) EXPECT_TRUE(placed.gauge->IsNightMode());
     EXPECT_TRUE(page.IsExclusive());
     EXPECT_EQ(&page.BigInstrument(), &page.Clock());
     EXPECT_EQ(page.Compass().Position(), 5);
     EXPECT_EQ(page.SatView().Position(), 2);
+}
+
+// A store written by an earlier start is read and written back byte for byte, whichever mode each
+// instrument was left in.
+TEST(Dashboard, StoredSettingsComeBackUnchanged)
+{
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const int upToTwo = std::min(mode, 2);
+        const std::pair<const char*, int> bytes[] = {
+            {"SpeedoMode", mode},       {"SpeedoDigital", 0},    {"SpeedoPosition", 1},
+            {"AltimeterMode", upToTwo}, {"AltimeterDigital", 1}, {"AltimeterPosition", 0},
+            {"MileageMode", mode},      {"MileageDigital", 1},   {"MileagePosition", 5},
+            {"ClockMode", upToTwo},     {"ClockDigital", 1},     {"ClockPosition", 4},
+            {"SatViewMode", upToTwo},   {"SatViewPosition", 3},  {"CompassDigital", 1},
+            {"CompassPosition", 2},
+        };
+        for (auto [name, value] : bytes) StoreByte(name, value);
+        {
+            CRegistryKey key(kKey, true);
+            key.Write("AltimeterOffset", -3.25);
+            key.Write("MileageTotal", 98765.4321);
+            key.Write("NightMode", 1);
+            key.Write("ExclusiveMode", 0);
+        }
+        {
+            CDashboard page;
+        }
+        for (auto [name, value] : bytes) EXPECT_EQ(Stored<std::int8_t>(name, -99), value) << name;
+        EXPECT_EQ(Stored<double>("AltimeterOffset", 0.0), -3.25);
+        EXPECT_EQ(Stored<double>("MileageTotal", 0.0), 98765.4321);
+        EXPECT_EQ(Stored<int>("NightMode", -1), 1);
+        EXPECT_EQ(Stored<int>("ExclusiveMode", -1), 0);
+    }
 }
 
 // Damaged settings never break the page: one instrument per well, known modes and flags.
@@ -322,10 +357,10 @@ TEST(Dashboard, DamagedSettingsGiveAValidPage)
     StoreByte("AltimeterMode", 3);
     StoreByte("AltimeterDigital", -1);
     CDashboard page;
-    EXPECT_EQ(page.Speedo().Mode(), 1);
+    EXPECT_EQ(page.Speedo().Units(), US_METRIC);
     EXPECT_EQ(page.Speedo().UnitLabel(), "km/h");
     EXPECT_TRUE(page.Speedo().IsDigital());
-    EXPECT_EQ(page.Altimeter().Mode(), 1);
+    EXPECT_EQ(page.Altimeter().Units(), US_METRIC);
     EXPECT_EQ(page.Altimeter().UnitLabel(), "mtr");
     EXPECT_FALSE(page.Altimeter().IsDigital());
 }
@@ -342,7 +377,7 @@ TEST(Dashboard, ValuesOfTheWrongSizeOrNotANumberKeepTheDefaults)
         key.Write("NightMode", 1.0); // eight bytes where four belong
     }
     CDashboard page;
-    EXPECT_EQ(page.Speedo().Mode(), 1);
+    EXPECT_EQ(page.Speedo().Units(), US_METRIC);
     EXPECT_FALSE(page.Speedo().IsDigital()); // a stored 0 makes it start analog
     EXPECT_EQ(page.Mileage().Total(), 0.0);
     EXPECT_EQ(page.Altimeter().Offset(), 0.0);
@@ -374,20 +409,21 @@ TEST(Dashboard, ResetGaugesLeavesTheMileage)
 
 TEST(Dashboard, UnitCheckMarks)
 {
+    constexpr UnitSystem M = US_METRIC, I = US_IMPERIAL, N = US_NAUTIC;
     struct Case {
-        int speedo, altimeter, mileage;
+        UnitSystem speedo, altimeter, mileage;
         bool metric, imperial, nautic;
     };
     const Case cases[] = {
-        {1, 1, 1, true, false, false}, {2, 2, 2, false, true, false}, {3, 2, 3, false, false, true},
-        {3, 1, 3, false, false, true}, {1, 2, 1, false, false, false}, {2, 2, 3, false, false, false},
-        {3, 1, 1, false, false, false},
+        {M, M, M, true, false, false},  {I, I, I, false, true, false},  {N, I, N, false, false, true},
+        {N, M, N, false, false, true},  {M, I, M, false, false, false}, {I, I, N, false, false, false},
+        {N, M, M, false, false, false},
     };
     CDashboard page;
     for (const Case& c : cases) {
-        page.Speedo().SetMode(c.speedo);
-        page.Altimeter().SetMode(c.altimeter);
-        page.Mileage().SetMode(c.mileage);
+        page.Speedo().SetUnits(c.speedo);
+        page.Altimeter().SetUnits(c.altimeter);
+        page.Mileage().SetUnits(c.mileage);
         EXPECT_EQ(page.IsAllMetric(), c.metric) << c.speedo << c.altimeter << c.mileage;
         EXPECT_EQ(page.IsAllImperial(), c.imperial) << c.speedo << c.altimeter << c.mileage;
         EXPECT_EQ(page.IsAllNautic(), c.nautic) << c.speedo << c.altimeter << c.mileage;
@@ -454,7 +490,7 @@ TEST(Dashboard, TheCompassShowsTheDistanceInTheMileageUnit)
         {US_NAUTIC, metres / 1852.0},
     };
     for (const Case& c : cases) {
-        page.Mileage().SetMode(c.units);
+        page.Mileage().SetUnits(c.units);
         page.SetHeading(10.0, 20.0, metres);
         EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown)) << c.units;
         // Without a target there is no distance to convert.

@@ -113,7 +113,7 @@ TEST(OdometerTest, ResetsAndStoredTotal)
 
 struct TextCase {
     double metres;
-    int mode;
+    UnitSystem mode;
     const char* info;
     const char* odometer;
 };
@@ -121,18 +121,18 @@ struct TextCase {
 TEST(MileageUnitsTest, InfoAndOdometerTexts)
 {
     const std::vector<TextCase> cases = {
-        {12345, 1, "12.345 km", "012.3"},
-        {5000, 1, "5000 m", "005.0"},
-        {10000, 1, "10000 m", "010.0"},
-        {10001, 1, "10.001 km", "010.0"},
-        {0, 1, "0 m", "000.0"},
-        {1609.3, 2, "1 miles", "001.0"},
-        {16093, 2, "10 miles", "010.0"},
-        {1852, 3, "1 nm", "001.0"},
-        {2778, 3, "1.5 nm", "001.5"},
-        {123456789, 1, "123457 km", "123456.8"},
-        {12345, 0, "", ""},
-        {12345, 4, "", ""},
+        {12345, US_METRIC, "12.345 km", "012.3"},
+        {5000, US_METRIC, "5000 m", "005.0"},
+        {10000, US_METRIC, "10000 m", "010.0"},
+        {10001, US_METRIC, "10.001 km", "010.0"},
+        {0, US_METRIC, "0 m", "000.0"},
+        {1609.3, US_IMPERIAL, "1 miles", "001.0"},
+        {16093, US_IMPERIAL, "10 miles", "010.0"},
+        {1852, US_NAUTIC, "1 nm", "001.0"},
+        {2778, US_NAUTIC, "1.5 nm", "001.5"},
+        {123456789, US_METRIC, "123457 km", "123456.8"},
+        {12345, static_cast<UnitSystem>(0), "", ""},
+        {12345, static_cast<UnitSystem>(4), "", ""},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(mileage::DistanceText(c.metres, c.mode), c.info) << c.metres << " mode " << c.mode;
@@ -166,7 +166,7 @@ TEST(MileageTest, ConstructedAsACounterOfKilometres)
 {
     CMileage counter;
     EXPECT_EQ(counter.Caption(), "Mileage");
-    EXPECT_EQ(counter.Mode(), 1);
+    EXPECT_EQ(counter.Units(), US_METRIC);
     EXPECT_EQ(counter.UnitLabel(), "km");
     EXPECT_FALSE(counter.IsDigital());
     EXPECT_EQ(counter.Scale().m_nUnitsPerDivision, 100);
@@ -188,23 +188,23 @@ TEST(MileageTest, FixesMoveTheNeedleInThousandthsOfTheUnit)
     // No auto-ranging: a turn of the needle stays one unit, however far the trip.
     EXPECT_EQ(counter.Scale().m_nUnitsPerDivision, 100);
 
-    counter.SetMode(2);
+    counter.SetUnits(US_IMPERIAL);
     EXPECT_EQ(counter.UnitLabel(), "miles");
     EXPECT_NEAR(counter.Value(), 12350.0 * 0.6213881811967936, 1e-6);
-    counter.SetMode(3);
+    counter.SetUnits(US_NAUTIC);
     EXPECT_EQ(counter.UnitLabel(), "seamiles");
     EXPECT_NEAR(counter.Value(), 12350.0 * 0.5399568034557235, 1e-6);
-    counter.SetMode(0); // ignored
-    EXPECT_EQ(counter.Mode(), 3);
-    counter.SetMode(1);
+    static_cast<CGauge&>(counter).SetMode(0); // a dismissed menu: ignored
+    EXPECT_EQ(counter.Units(), US_NAUTIC);
+    counter.SetUnits(US_METRIC);
     EXPECT_EQ(counter.UnitLabel(), "km");
     EXPECT_NEAR(counter.Value(), 12350.0, 1e-6);
 
     // Settings name the nautic unit differently.
-    counter.SetModeRaw(3);
-    EXPECT_EQ(counter.Mode(), 3);
+    counter.SetModeRaw(US_NAUTIC);
+    EXPECT_EQ(counter.Units(), US_NAUTIC);
     EXPECT_EQ(counter.UnitLabel(), "nmiles");
-    counter.SetModeRaw(2);
+    counter.SetModeRaw(US_IMPERIAL);
     EXPECT_EQ(counter.UnitLabel(), "miles");
 }
 
@@ -230,18 +230,18 @@ TEST(MileageTest, TextsPerMode)
     QString digital;
 
     struct ModeCase {
-        int mode;
+        UnitSystem mode;
         const char* trip;
         const char* total;
         const char* digital;
     };
     const std::vector<ModeCase> cases = {
-        {1, "12.35 km", "32.35 km", "12.35"},
-        {2, "7.67414 miles", "20.1019 miles", "7.674"},
-        {3, "6.66847 nm", "17.4676 nm", "6.668"},
+        {US_METRIC, "12.35 km", "32.35 km", "12.35"},
+        {US_IMPERIAL, "7.67414 miles", "20.1019 miles", "7.674"},
+        {US_NAUTIC, "6.66847 nm", "17.4676 nm", "6.668"},
     };
     for (const ModeCase& c : cases) {
-        counter.SetMode(c.mode);
+        counter.SetUnits(c.mode);
         QStringList items;
         counter.AddInfoItems(items);
         EXPECT_EQ(items, (QStringList{c.trip, c.total})) << c.mode;
@@ -250,7 +250,7 @@ TEST(MileageTest, TextsPerMode)
     }
 
     // A mode outside 1 to 3 (damaged settings) shows no number rather than a wrong unit.
-    counter.SetModeRaw(5);
+    counter.SetModeRaw(static_cast<UnitSystem>(5));
     counter.FormatDigital(digital);
     EXPECT_EQ(digital, "");
     EXPECT_EQ(counter.GetValueText(), "");
@@ -313,7 +313,7 @@ TEST(MileageTest, CommandsFromTheContextMenu)
     EXPECT_EQ(counter.Trip(), 0.0);
     EXPECT_NEAR(counter.Total(), 1050.0, 1e-6);
     choose("Imperial");
-    EXPECT_EQ(counter.Mode(), 2);
+    EXPECT_EQ(counter.Units(), US_IMPERIAL);
     choose("Reset Total");
     EXPECT_EQ(counter.Total(), 0.0);
     ASSERT_EQ(menus.size(), 3);
@@ -365,15 +365,15 @@ bool BlackNear(const QImage& image, int r, double degrees, double s)
 TEST(MileageDialTest, NeedleTurnsOncePerUnit)
 {
     struct NeedleCase {
-        int mode;
+        UnitSystem mode;
         double metres;
         double degrees;
     };
     const std::vector<NeedleCase> cases = {
-        {1, 250.0, 90.0},           // a quarter of a kilometre: left
-        {1, 1250.0, 90.0},          // and a whole turn more
-        {2, 1609.3 * 0.75, 270.0},  // three quarters of a mile: right
-        {3, 1852.0 * 0.5, 180.0},   // half a nautical mile: up
+        {US_METRIC, 250.0, 90.0},            // a quarter of a kilometre: left
+        {US_METRIC, 1250.0, 90.0},           // and a whole turn more
+        {US_IMPERIAL, 1609.3 * 0.75, 270.0}, // three quarters of a mile: right
+        {US_NAUTIC, 1852.0 * 0.5, 180.0},    // half a nautical mile: up
     };
     for (const NeedleCase& c : cases) {
         SCOPED_TRACE(c.metres);
@@ -381,7 +381,7 @@ TEST(MileageDialTest, NeedleTurnsOncePerUnit)
         page.resize(240, 247);
         CMileage counter(&page);
         counter.setGeometry(0, 84, 160, 160);
-        counter.SetMode(c.mode);
+        counter.SetUnits(c.mode);
         double clock = 0.0;
         Drive(counter, c.metres, clock);
         ASSERT_NEAR(counter.Trip(), c.metres, 1e-6);

@@ -179,7 +179,7 @@ TEST(SatView, StartsInSnrModeWithItsMenu)
 {
     CSatView view;
     EXPECT_EQ(view.Caption(), "Satellites");
-    EXPECT_EQ(view.Mode(), CSatView::ModeSNR);
+    EXPECT_EQ(view.ShownNumber(), CSatView::ModeSNR);
     EXPECT_EQ(view.GetValueText(), "No Satellites in view");
 
     Seams().popupAnswers.push_back(2);
@@ -191,7 +191,7 @@ TEST(SatView, StartsInSnrModeWithItsMenu)
     const std::vector<QString> expected = {"Signal To Noise Ratio", "Pseudo Random Noise ID", "No Satellites in view"};
     EXPECT_EQ(texts, expected); // no Analog/Digital choice
     EXPECT_TRUE(Seams().popups[0][0].checked);
-    EXPECT_EQ(view.Mode(), CSatView::ModePRN);
+    EXPECT_EQ(view.ShownNumber(), CSatView::ModePRN);
 }
 
 TEST(SatView, DiscsSitAtTheirPlaceInTheColourOfTheirSnr)

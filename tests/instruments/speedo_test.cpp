@@ -17,28 +17,32 @@ QString Digital(CSpeedo& speedo)
 TEST(SpeedUnits, FactorsAndLabelsOfTheModes)
 {
     struct Case {
-        int mode;
+        UnitSystem mode;
         double per100Kmh;
         const char* label;
     };
     const Case cases[] = {
-        {1, 100.0, "km/h"}, {2, 62.13881811967936, "mph"}, {3, 53.99568034557235, "knots"},
-        {0, 100.0, ""},     {7, 100.0, ""}, // a damaged mode shows km/h
+        {US_METRIC, 100.0, "km/h"},
+        {US_IMPERIAL, 62.13881811967936, "mph"},
+        {US_NAUTIC, 53.99568034557235, "knots"},
+        // a damaged mode shows km/h
+        {static_cast<UnitSystem>(0), 100.0, ""},
+        {static_cast<UnitSystem>(7), 100.0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(speedunits::FromKmh(c.mode, 100.0), c.per100Kmh) << c.mode;
         EXPECT_NEAR(speedunits::ToKmh(c.mode, speedunits::FromKmh(c.mode, 100.0)), 100.0, 1e-9) << c.mode;
         EXPECT_EQ(speedunits::Label(c.mode), c.label) << c.mode;
     }
-    EXPECT_DOUBLE_EQ(speedunits::ToKmh(2, 1.0), 1.6093);
-    EXPECT_DOUBLE_EQ(speedunits::ToKmh(3, 1.0), 1.852);
+    EXPECT_DOUBLE_EQ(speedunits::ToKmh(US_IMPERIAL, 1.0), 1.6093);
+    EXPECT_DOUBLE_EQ(speedunits::ToKmh(US_NAUTIC, 1.0), 1.852);
 }
 
 TEST(Speedo, StartsDigitalInKilometresPerHour)
 {
     CSpeedo speedo;
     EXPECT_EQ(speedo.Caption(), "Speed");
-    EXPECT_EQ(speedo.Mode(), 1);
+    EXPECT_EQ(speedo.Units(), US_METRIC);
     EXPECT_TRUE(speedo.IsDigital());
     EXPECT_EQ(speedo.UnitLabel(), "km/h");
     EXPECT_EQ(speedo.Scale().m_nUnitsPerDivision, 10);
@@ -58,39 +62,39 @@ TEST(Speedo, UnitSwitchConvertsThroughKilometresPerHour)
     EXPECT_EQ(Digital(speedo), "57.0");
 
     speedo.SetValue(100);
-    speedo.SetMode(2);
+    speedo.SetUnits(US_IMPERIAL);
     EXPECT_EQ(speedo.UnitLabel(), "mph");
     EXPECT_DOUBLE_EQ(speedo.Value(), 100 * units::kKmhToMph);
     EXPECT_EQ(Digital(speedo), "62.1");
     EXPECT_EQ(speedo.GetValueText(), "62.1388 mph");
     EXPECT_TRUE(speedo.IsStaticDirty()); // the unit label is on the static layer
 
-    speedo.SetMode(3); // 62.138... mph back to 100 km/h, then into knots
+    speedo.SetUnits(US_NAUTIC); // 62.138... mph back to 100 km/h, then into knots
     EXPECT_EQ(speedo.UnitLabel(), "knots");
     EXPECT_NEAR(speedo.Value(), 100 * units::kKmhToKnots, 1e-9);
     EXPECT_EQ(Digital(speedo), "54.0");
     EXPECT_EQ(speedo.GetValueText(), "53.9957 knots");
 
-    speedo.SetMode(1);
+    speedo.SetUnits(US_METRIC);
     EXPECT_EQ(speedo.UnitLabel(), "km/h");
     EXPECT_NEAR(speedo.Value(), 100.0, 1e-9);
     EXPECT_EQ(Digital(speedo), "100.0");
 
     // Fed in km/h whatever the unit.
-    speedo.SetMode(2);
+    speedo.SetUnits(US_IMPERIAL);
     speedo.SetValue(160.93);
     EXPECT_NEAR(speedo.Value(), 100.0, 1e-9);
 }
 
 TEST(Speedo, ReselectingTheUnitKeepsTheValue)
 {
-    for (int mode : {1, 2, 3}) {
+    for (UnitSystem mode : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
         CSpeedo speedo;
-        speedo.SetMode(mode);
+        speedo.SetUnits(mode);
         speedo.SetValue(87.5);
         const double before = speedo.Value();
         const QString shown = Digital(speedo);
-        speedo.SetMode(mode);
+        speedo.SetUnits(mode);
         EXPECT_NEAR(speedo.Value(), before, 1e-12 * before) << mode;
         EXPECT_EQ(Digital(speedo), shown) << mode;
     }
@@ -99,20 +103,21 @@ TEST(Speedo, ReselectingTheUnitKeepsTheValue)
 TEST(Speedo, ModeZeroIsIgnoredAndUnknownModesOnlyStoreTheByte)
 {
     CSpeedo speedo;
-    speedo.SetMode(2);
+    CGauge& gauge = speedo; // the menu's numbers
+    speedo.SetUnits(US_IMPERIAL);
     speedo.SetValue(100);
-    speedo.SetMode(0);
-    EXPECT_EQ(speedo.Mode(), 2);
+    gauge.SetMode(0);
+    EXPECT_EQ(speedo.Units(), US_IMPERIAL);
     EXPECT_EQ(speedo.UnitLabel(), "mph");
 
     const double before = speedo.Value();
-    speedo.SetMode(5);
+    gauge.SetMode(5);
     EXPECT_EQ(speedo.Mode(), 5);
     EXPECT_EQ(speedo.UnitLabel(), "mph");
     EXPECT_EQ(speedo.Value(), before);
     // From a damaged mode the value counts as km/h.
     speedo.SetValue(80);
-    speedo.SetMode(1);
+    speedo.SetUnits(US_METRIC);
     EXPECT_DOUBLE_EQ(speedo.Value(), 80.0);
 }
 
@@ -120,12 +125,12 @@ TEST(Speedo, RawModeFromSettingsSetsTheLabelOnly)
 {
     CSpeedo speedo;
     speedo.SetValue(100);
-    speedo.SetModeRaw(3);
-    EXPECT_EQ(speedo.Mode(), 3);
+    speedo.SetModeRaw(US_NAUTIC);
+    EXPECT_EQ(speedo.Units(), US_NAUTIC);
     EXPECT_EQ(speedo.UnitLabel(), "knots");
     EXPECT_EQ(speedo.Value(), 100.0); // no conversion
 
-    speedo.SetModeRaw(9);
+    speedo.SetModeRaw(static_cast<UnitSystem>(9));
     EXPECT_EQ(speedo.Mode(), 9);
     EXPECT_EQ(speedo.UnitLabel(), "knots");
 }
@@ -145,22 +150,22 @@ TEST(Speedo, ContextMenuOffersUnitsAndPresentation)
     }
     EXPECT_EQ(texts, QStringList({"Metric", "Imperial", "Nautic", "-", "Analog", "Digital", "-", "100 km/h"}));
     EXPECT_EQ(checked, QStringList({"Metric", "Digital"}));
-    EXPECT_EQ(speedo.Mode(), 2);
+    EXPECT_EQ(speedo.Units(), US_IMPERIAL);
     EXPECT_EQ(Digital(speedo), "62.1");
 
     speedo.ShowContextMenu(QPoint(10, 10));
     EXPECT_FALSE(speedo.IsDigital());
-    EXPECT_EQ(speedo.Mode(), 2);
+    EXPECT_EQ(speedo.Units(), US_IMPERIAL);
 
     speedo.ShowContextMenu(QPoint(10, 10)); // dismissed
-    EXPECT_EQ(speedo.Mode(), 2);
+    EXPECT_EQ(speedo.Units(), US_IMPERIAL);
     EXPECT_FALSE(speedo.IsDigital());
 }
 
 TEST(Speedo, ResetShowsZero)
 {
     CSpeedo speedo;
-    speedo.SetMode(3);
+    speedo.SetUnits(US_NAUTIC);
     speedo.SetValue(42);
     speedo.Reset();
     EXPECT_EQ(speedo.Value(), 0.0);

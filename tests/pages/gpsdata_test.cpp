@@ -149,19 +149,19 @@ TEST(GPSData, PositionInEveryFormat)
         Feed(parser, GGA(c.position));
         CGPSData page;
         page.BuildRows(parser);
-        for (int units : {1, 2, 3}) {
+        for (UnitSystem units : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
             page.SetUnits(units);
-            const QString altitude = units == 1 ? "498.5 m" : "1635.5 feet";
-            for (int format : {1, 2, 3, 4}) {
+            const QString altitude = units == US_METRIC ? "498.5 m" : "1635.5 feet";
+            for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
                 SCOPED_TRACE(testing::Message() << c.position << " format " << format << " units " << units);
                 page.SetCoordFormat(format);
                 const QString* values[] = {c.dd, c.ddmm, c.ddmmss, c.utm};
                 const QString* v = values[format - 1];
                 const CGPSData::CRowList expected =
-                    format == 4 ? CGPSData::CRowList{{"Easting Zone:", v[0]}, {"Northing:", v[1]},
-                                                     {"Altitude (corr.):", altitude}}
-                                : CGPSData::CRowList{{"Latitude:", v[0]}, {"Longitude:", v[1]},
-                                                     {"Altitude (corr.):", altitude}};
+                    format == CF_UTM ? CGPSData::CRowList{{"Easting Zone:", v[0]}, {"Northing:", v[1]},
+                                                          {"Altitude (corr.):", altitude}}
+                                     : CGPSData::CRowList{{"Latitude:", v[0]}, {"Longitude:", v[1]},
+                                                          {"Altitude (corr.):", altitude}};
                 EXPECT_EQ(page.Rows(CGPSData::Position), expected);
             }
         }
@@ -195,10 +195,10 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
         CNMEAParser parser;
         Feed(parser, GGA("4807.038,N,01131.000,E", "1", "08", c.altitude, c.geoid));
         Feed(parser, RMC(c.knots, "084.4"));
-        for (int format : {1, 2, 3, 4}) {
+        for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
             CGPSData page;
             page.SetCoordFormat(format);
-            for (int units : {1, 2, 3}) {
+            for (UnitSystem units : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
                 SCOPED_TRACE(testing::Message() << c.altitude << " format " << format << " units " << units);
                 page.SetUnits(units);
                 page.Update(parser);
@@ -217,7 +217,7 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
     Feed(parser, GGA("4807.038,N,01131.000,E"));
     CGPSData page;
     page.BuildRows(parser);
-    page.SetUnits(0);
+    page.SetUnits(static_cast<UnitSystem>(0));
     EXPECT_EQ(page.Value("Speed:"), "");
     EXPECT_EQ(page.Value("Altitude (corr.):"), "");
     EXPECT_EQ(page.Value("Heading:"), "0.0 \u00B0");
@@ -528,8 +528,8 @@ TEST(GPSData, AbsurdValuesStayDefined)
     for (int i = 0; i < 70; ++i) Feed(parser, GSA("3", "1e300", "1e300", "1e300"));
     Feed(parser, RMC("1e300", "-1e300"));
     CGPSData page;
-    for (int format : {1, 2, 3, 4}) {
-        for (int units : {1, 2, 3}) {
+    for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
+        for (UnitSystem units : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
             SCOPED_TRACE(testing::Message() << "format " << format << " units " << units);
             page.SetCoordFormat(format);
             page.SetUnits(units);
@@ -538,7 +538,7 @@ TEST(GPSData, AbsurdValuesStayDefined)
                 EXPECT_FALSE(value.isEmpty());
                 EXPECT_FALSE(value.contains("nan", Qt::CaseInsensitive)) << value.toStdString();
             }
-            EXPECT_EQ(page.Value("Altitude (geoid):"), units == 1 ? "-1e+06 m" : "-3.2808e+06 feet");
+            EXPECT_EQ(page.Value("Altitude (geoid):"), units == US_METRIC ? "-1e+06 m" : "-3.2808e+06 feet");
             EXPECT_EQ(page.Value("Quality of fix:"), "? / 3D");
             EXPECT_FALSE(page.Render(1.0).isNull());
         }

@@ -52,9 +52,9 @@ TEST(DashboardRoutes, UnitsSetTheInstrumentsAndTheirCheckMarks)
 
     // The altimeter has no nautic unit: it stays in feet, and "Nautic" is checked all the same.
     ASSERT_TRUE(frame.RunCommand(cmd::UnitsNautic));
-    EXPECT_EQ(page.Speedo().Mode(), 3);
-    EXPECT_EQ(page.Mileage().Mode(), 3);
-    EXPECT_EQ(page.Altimeter().Mode(), 2);
+    EXPECT_EQ(page.Speedo().Units(), US_NAUTIC);
+    EXPECT_EQ(page.Mileage().Units(), US_NAUTIC);
+    EXPECT_EQ(page.Altimeter().Units(), US_IMPERIAL);
     EXPECT_EQ(page.Altimeter().UnitLabel(), "feet");
     EXPECT_FALSE(Checked(frame, cmd::UnitsImperial));
     EXPECT_TRUE(Checked(frame, cmd::UnitsNautic));
