@@ -139,7 +139,8 @@ void CCompass::DrawFace(CCanvas& canvas)
 
     if (m_bDigital) {
         canvas.SetTextColor(kTextBlue);
-        const int bottom = static_cast<int>(std::trunc(static_cast<float>(r) - 0.125f * r + 1.0f));
+        const float fr = static_cast<float>(r);
+        const int bottom = static_cast<int>(std::trunc(fr - 0.125f * fr + 1.0f));
         Text(canvas, Caption(), r / 5, 0, 0, canvas.Size().width(), bottom);
         canvas.SetTextColor(Qt::black);
     }
@@ -235,7 +236,8 @@ void CCompass::DrawTarget(CCanvas& canvas)
 
     canvas.SetTextColor(kTextBlue);
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
-    const int top = static_cast<int>(std::trunc(static_cast<float>(r) + 0.125f * r));
+    const float fr = static_cast<float>(r);
+    const int top = static_cast<int>(std::trunc(fr + 0.125f * fr));
     Text(canvas, m_strDistance, r / 5, 0, top, canvas.Size().width(), canvas.Size().height());
     canvas.SetTextColor(Qt::black);
 }

@@ -227,8 +227,8 @@ void CDialGauge::DrawDigitalFrame(CCanvas& canvas)
     canvas.SetBkMode(CCanvas::BkMode::Transparent);
     const float f = static_cast<float>(r) * 0.125f;
     const int width = m_clientRect.width();
-    canvas.DrawText(Caption(), 0, 0, width, TruncInt(r - f + 1.0));
-    canvas.DrawText(m_strUnitLabel, 0, TruncInt(r + f), width, m_clientRect.height());
+    canvas.DrawText(Caption(), 0, 0, width, TruncInt(static_cast<float>(r) - f + 1.0));
+    canvas.DrawText(m_strUnitLabel, 0, TruncInt(static_cast<float>(r) + f), width, m_clientRect.height());
     canvas.SelectFont(oldFont);
     canvas.SetTextColor(Qt::black);
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
