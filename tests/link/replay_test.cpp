@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,7 +156,7 @@ TEST(Replay, PacedByOneGGALinePerDelay)
             // Before each GGA the reader sleeps one delay, and nothing comes meanwhile.
             ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
             EXPECT_EQ(replay.lines.size(), 3u * i);
-            EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(c.delay));
+            EXPECT_EQ(time.NextWake(), c.delay);
             time.Advance(c.delay - 1ms);
             EXPECT_EQ(time.Sleepers(), 1);
             EXPECT_EQ(replay.lines.size(), 3u * i);
@@ -184,7 +183,7 @@ TEST(Replay, ASpeedChangeTakesEffectAtTheNextGGA)
     ASSERT_TRUE(replay.connection.StartReplay(log.Path(), nullptr));
     // 1000 ms before the first GGA, 100 ms before each of the three others.
     ASSERT_TRUE(time.AwaitSleepers(1));
-    EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(1000ms));
+    EXPECT_EQ(time.NextWake(), 1000ms);
     // A change while the reader sleeps leaves the sleep as it began.
     replay.state.m_nReplayDelay = 300;
     time.Advance(999ms);
@@ -193,7 +192,7 @@ TEST(Replay, ASpeedChangeTakesEffectAtTheNextGGA)
     for (int i = 1; i < 4; ++i) {
         ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
         EXPECT_EQ(replay.lines.size(), 3u * i);
-        EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(100ms));
+        EXPECT_EQ(time.NextWake(), 100ms);
         time.Advance(100ms);
     }
     ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));

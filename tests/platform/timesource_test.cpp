@@ -131,10 +131,10 @@ TEST(FakeTime, ASleepingThreadWakesAtItsDeadlineOrWhenDone)
         EXPECT_TRUE(lock.owns_lock());
     });
     ASSERT_TRUE(time.AwaitSleepers(1));
-    EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(500ms));
+    EXPECT_EQ(time.NextWake(), 500ms);
     time.Advance(499ms);
     EXPECT_EQ(time.Sleepers(), 1);
-    EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(1ms));
+    EXPECT_EQ(time.NextWake(), 1ms);
     time.Advance(1ms); // returns with the sleeper awake
 
     ASSERT_TRUE(time.AwaitSleepers(1));

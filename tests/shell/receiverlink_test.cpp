@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <optional>
 
 #include "base/numtext.h"
 #include "platform/registrykey.h"
@@ -156,7 +155,7 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
     // The menu's speed paces the reader: a quarter of a second before each GGA.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(time.AwaitSleepers(1)) << "GGA " << i;
-        EXPECT_EQ(time.NextWake(), std::optional<std::chrono::nanoseconds>(250ms));
+        EXPECT_EQ(time.NextWake(), 250ms);
         time.Advance(250ms);
     }
     EXPECT_TRUE(ProcessEventsUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }));
