@@ -741,7 +741,9 @@ TEST_F(GaugeGesture, PressThatMovesAwayIsNoHoldButStillATap)
         QTest::mousePress(Gauge(), Qt::LeftButton, {}, QPoint(40, 40));
         QTest::mouseMove(Gauge(), c.to);
         time.Advance(10s);
-        if (c.recogniserFinishes) ASSERT_TRUE(QTest::qWaitFor([&] { return gestures.finished > 0; }, 5000));
+        if (c.recogniserFinishes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gestures.finished > 0; }, 5000));
+        }
         EXPECT_TRUE(Seams().popups.empty());
         QTest::mouseRelease(Gauge(), Qt::LeftButton, {}, c.to);
         EXPECT_EQ(taps.count(), 1);
