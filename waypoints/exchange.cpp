@@ -198,15 +198,21 @@ QString CExportResult::CountMessage() const
 
 CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list)
 {
-    CImportResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        CImportResult result;
         result.error = LoadFailed(QStringLiteral("%1: %2").arg(path, file.errorString()));
         return result;
     }
+    return ImportWaypoints(file, type, list);
+}
+
+CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypointList& list)
+{
+    CImportResult result;
     std::vector<CWaypoint> found;
     QString why;
-    switch (ReadWaypoints(file, type, found, why)) {
+    switch (ReadWaypoints(source, type, found, why)) {
     case ReadStatus::NotLoaded:
         result.error = LoadFailed(why);
         return result;

@@ -10,6 +10,8 @@
 
 #include "waypoints/waypoint.h"
 
+class QIODevice;
+
 enum class WaypointFileType { GPX, LOC };
 
 struct CImportResult {
@@ -39,6 +41,9 @@ struct CExportResult {
 // adds each at the head of the list in file order, so that the file's last waypoint ends up first.
 // Radius 1.0, altitude 0. The root may be in the GPX 1.0 or 1.1 namespace or in none.
 CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list);
+// The same from a device open for reading (a file, a buffer), read from where it stands to its
+// end; the results and messages are those of the path version once its file is open.
+CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypointList& list);
 
 // The product address that the exported "creator" names when the settings hold none.
 inline constexpr char kExportWebAddress[] = "https://tervion.org/";
