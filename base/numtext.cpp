@@ -173,7 +173,7 @@ std::string StrFormat(std::string_view format, std::initializer_list<FormatArg> 
 {
     std::string out;
     out.reserve(format.size() + 16);
-    auto next = args.begin();
+    const auto* next = args.begin();
     std::size_t i = 0;
     while (i < format.size()) {
         char c = format[i++];
