@@ -36,6 +36,24 @@ double Coordinate(const QXmlStreamAttributes& attributes, QLatin1StringView name
     return value;
 }
 
+// Qt's reader refuses a UTF-8 file with a broken byte sequence, but its UTF-16 and UTF-32 decoders
+// hand a lone surrogate on as if it were a character. XML has no such character, a name holding
+// one shows as garbage, and the export cannot write it back: a file whose waypoint names or
+// descriptions hold one is refused as a broken UTF-8 file is.
+bool CorrectlyEncoded(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c)) return false;
+    }
+    return true;
+}
+
 enum class ReadStatus { Ok, NotLoaded, WrongRoot };
 
 // Collects the file's waypoints in document order; never touches the caller's list, so that a
@@ -117,6 +135,10 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 3 && field != Field::None) {
+                if (!CorrectlyEncoded(text)) {
+                    why = AtLine(reader, QStringLiteral("Encountered incorrectly encoded content."));
+                    return ReadStatus::NotLoaded;
+                }
                 (field == Field::Name ? current.m_strName : current.m_strDescription) = text;
                 field = Field::None;
             } else if (depth == 2 && inItem) {

@@ -31,6 +31,21 @@ CWaypointList Awkward()
     };
 }
 
+// A document in UTF-16LE or UTF-32LE with its byte order mark, each UTF-16 unit of text as it
+// is, a lone surrogate too (so UTF-32 texts here stay within the first plane).
+QByteArray Encoded(const QString& text, int unitSize)
+{
+    QByteArray bytes = unitSize == 2 ? QByteArray("\xff\xfe", 2) : QByteArray("\xff\xfe\0\0", 4);
+    for (QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xff);
+        bytes += static_cast<char>(c.unicode() >> 8);
+        if (unitSize == 4) bytes += QByteArray(2, '\0');
+    }
+    return bytes;
+}
+QByteArray Utf16(const QString& text) { return Encoded(text, 2); }
+QByteArray Utf32(const QString& text) { return Encoded(text, 4); }
+
 class Gpx : public ExchangeTest {};
 
 } // namespace
@@ -246,6 +261,9 @@ TEST_F(Gpx, WhatIsReadFromAWaypoint)
         {"another encoding",
          QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><gpx><wpt lat='1' lon='2'><name>M\xfcnchen</name></wpt></gpx>"),
          {Waypoint("München", 1, 2)}},
+        {"UTF-16, a character beyond the first plane",
+         Utf16("<gpx><wpt lat='1' lon='2'><name>北京 🚲</name><desc>🚲</desc></wpt></gpx>"),
+         {Waypoint("北京 🚲", 1, 2, "🚲")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,6 +332,15 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
          "failed to load file!\n\nLine 3: ", true},
         {"not XML", "Name,Latitude,Longitude\nA,1,2\n", "failed to load file!\n\nLine 1: ", true},
         {"binary", QByteArray("\x00\x01\xff\xfe\x89PNG\r\n", 10), "failed to load file!\n\nLine ", true},
+        // Qt's UTF-16 and UTF-32 decoders pass a lone surrogate on; a broken UTF-8 sequence they refuse.
+        {"UTF-16, a lone surrogate in a name",
+         Utf16("<gpx>\n<wpt lat='1' lon='2'><name>a" + QString(QChar(0xD800)) + "b</name></wpt></gpx>"),
+         "failed to load file!\n\nLine 2: Encountered incorrectly encoded content.", true},
+        {"UTF-32, a lone surrogate in a description",
+         Utf32("<gpx><wpt lat='1' lon='2'><name>n</name><desc>" + QString(QChar(0xDC00)) + "</desc></wpt></gpx>"),
+         "failed to load file!\n\nLine 1: Encountered incorrectly encoded content.", true},
+        {"UTF-8, a surrogate encoded", "<gpx><wpt lat='1' lon='2'><name>a\xed\xa0\x80</name></wpt></gpx>",
+         "failed to load file!\n\nLine 1: Encountered incorrectly encoded content.", true},
         {"empty", "", "failed to load file!\n\nLine ", true},
         {"wrong root", "<kml><wpt lat='1' lon='2'><name>k</name></wpt></kml>",
          "import attempt failed!\n\nThis is not a GPX file: its root element is <kml>, not <gpx>.", false},
