@@ -12,7 +12,7 @@
 // Qt's XML reader is not instrumented, so the fuzzer sees only the paths of our reader; the
 // dictionary supplies the markup it cannot discover. After each input the invariants below are
 // checked with __builtin_trap(). What is read is exported to a scratch file (in /dev/shm when
-// there is one, else the temporary folder) and imported again.
+// there is one, else the temporary folder, removed at once) and imported again.
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -103,14 +103,17 @@ const QString& ScratchFile()
     return path;
 }
 
+// The exported document; the scratch file is gone again before any check can stop the process.
 QByteArray Export(const CWaypointList& list)
 {
     const CExportResult result = ExportWaypoints(list, ScratchFile());
-    FUZZ_REQUIRE(result.ok && result.error.isEmpty());
-    FUZZ_REQUIRE(result.count == static_cast<int>(list.size()));
     QFile file(ScratchFile());
-    FUZZ_REQUIRE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray document = file.readAll();
+    file.remove();
+    FUZZ_REQUIRE(result.ok && result.error.isEmpty() && opened);
+    FUZZ_REQUIRE(result.count == static_cast<int>(list.size()));
+    return document;
 }
 
 // %lf keeps six decimals; reading them back rounds once more, by an ulp of the value.
@@ -124,8 +127,11 @@ bool CloseEnough(double back, double original)
 void CheckRoundTrip(const CWaypointList& read)
 {
     const QByteArray document = Export(read);
+    QBuffer source;
+    source.setData(document);
+    FUZZ_REQUIRE(source.open(QIODevice::ReadOnly));
     CWaypointList back;
-    const CImportResult again = ImportWaypoints(ScratchFile(), WaypointFileType::GPX, back);
+    const CImportResult again = ImportWaypoints(source, WaypointFileType::GPX, back);
     FUZZ_REQUIRE(again.error.isEmpty());
     FUZZ_REQUIRE(again.count == static_cast<int>(read.size()) && back.size() == read.size());
     // The import puts the document's last waypoint first: back is read reversed.
@@ -138,7 +144,6 @@ void CheckRoundTrip(const CWaypointList& read)
         FUZZ_REQUIRE(CloseEnough(b->m_position.m_dLongitude, a->m_position.m_dLongitude));
     }
     FUZZ_REQUIRE(Export(back) == document);
-    QFile::remove(ScratchFile());
 }
 
 void Check(const QByteArray& input, WaypointFileType type, bool declaresEntities)
