@@ -3,8 +3,8 @@
 // Build and run (clang):
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz-parseline
 //   mkdir -p /tmp/nmea-corpus
-//   build/fuzz/fuzz/fuzz-parseline -max_total_time=120 -dict=fuzz/nmea.dict /tmp/nmea-corpus fuzz/corpus
-// The first directory collects what the fuzzer finds, so fuzz/corpus keeps only the hand-written
+//   build/fuzz/fuzz/fuzz-parseline -max_total_time=120 -dict=fuzz/nmea.dict /tmp/nmea-corpus fuzz/corpus/parseline
+// The first directory collects what the fuzzer finds, so fuzz/corpus/parseline keeps only the hand-written
 // seeds. A fault leaves crash-<sha1> in the current directory; `fuzz-parseline crash-<sha1>`
 // replays it. The parser is shared by all inputs, as one receiver feeds one parser for hours, so
 // a fault that needs earlier state may not replay from that file alone: files named on the command

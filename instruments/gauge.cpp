@@ -157,7 +157,7 @@ void CGauge::SetBackgroundId(int id)
     InvalidateStatic();
 }
 
-void CGauge::DrawTickRing(CCanvas& canvas, int ticksPerHalfTurn, int divisions)
+void CGauge::DrawTickRing(CCanvas& canvas, int ticksPerHalfTurn, int divisions) const
 {
     if (ticksPerHalfTurn <= 0) return;
     const int ctr = m_nRadius;

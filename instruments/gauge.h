@@ -47,7 +47,7 @@ public:
     void SetModeRaw(int mode);    // when loading settings: stores the mode, nothing else
     void SetBackgroundId(int id); // 147 or 179; the static layer is rendered again
     // The tick ring with T ticks per half turn and a major tick every D ticks.
-    void DrawTickRing(CCanvas& canvas, int ticksPerHalfTurn, int divisions);
+    void DrawTickRing(CCanvas& canvas, int ticksPerHalfTurn, int divisions) const;
 
     // The base value texts: GetValueText "%.2f" below 1, "%.4g" below 10000, else "%.0f";
     // FormatDigital "%.3f" below 10, "%.2f" below 100, "%.1f" below 1000, else "%.0f".

@@ -60,7 +60,7 @@ QString CMileage::GetValueText()
 void CMileage::SetValue(double tripMetres)
 {
     // The dial's own SetValue would range the scale; this one keeps 1000 units per turn.
-    CGauge::SetValue(tripMetres * mileage::ValueFactor(Units()));
+    CGauge::SetValue(tripMetres * mileage::ValueFactor(Units())); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void CMileage::SetUnits(UnitSystem system)
@@ -70,7 +70,8 @@ void CMileage::SetUnits(UnitSystem system)
     if (mileage::IsKnownMode(Units())) {
         m_strUnitLabel = QString::fromLatin1(mileage::UnitLabel(Units()));
         InvalidateStatic();
-        CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Units()));
+        // Not the dial's SetValue: the scale stays at 1000 units per turn.
+        CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Units())); // NOLINT(bugprone-parent-virtual-call)
     }
     if (m_dValue == 0.0) update();
 }

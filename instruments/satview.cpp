@@ -109,7 +109,9 @@ void CSatView::DrawFace(CCanvas& canvas)
     if (labels) oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
 
     // The 60 and 30 degree elevation circles; the well's edge is the horizon.
-    const double d = R / 3;
+    // Whole pixels, as the circles have always been drawn.
+    const int third = R / 3;
+    const double d = third;
     for (int k = 1; k <= 2; ++k) {
         const int lt = R - static_cast<int>(Nearest(k * d));
         const int rb = R + static_cast<int>(std::floor(k * d + 1.5));

@@ -39,7 +39,7 @@ const std::array<CLogRates::Profile, 3>& CLogRates::Profiles()
 void CLogRates::Load()
 {
     CRegistryKey key(QString::fromLatin1(kKey), true);
-    for (int type = 0; type < kTypes; ++type) {
+    for (std::size_t type = 0; type < kRateNames.size(); ++type) {
         std::int32_t value = 0;
         // A negative rate was never stored by us; it keeps the default rather than counting
         // backwards.
@@ -57,7 +57,7 @@ void CLogRates::Load()
 void CLogRates::Save() const
 {
     CRegistryKey key(QString::fromLatin1(kKey), true);
-    for (int type = 0; type < kTypes; ++type) {
+    for (std::size_t type = 0; type < kRateNames.size(); ++type) {
         const std::int32_t value = m_rules[type].m_nRate;
         key.Write(QString::fromLatin1(kRateNames[type]), value);
     }

@@ -146,7 +146,7 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
             if (m_control->stop) return;
             outgoing.swap(m_control->outbox);
         }
-        if (!outgoing.isEmpty()) FlushOutbox(port, std::move(outgoing));
+        if (!outgoing.isEmpty()) FlushOutbox(port, outgoing);
 
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(kSliceMs)) {
             const QSerialPort::SerialPortError error = port.error();
@@ -232,12 +232,12 @@ bool CReaderThread::HandOver(std::string_view line, QSerialPort* port)
         QByteArray outgoing;
         outgoing.swap(m_control->outbox);
         lock.unlock();
-        FlushOutbox(*port, std::move(outgoing));
+        FlushOutbox(*port, outgoing);
         lock.lock();
     }
 }
 
-void CReaderThread::FlushOutbox(QSerialPort& port, QByteArray bytes)
+void CReaderThread::FlushOutbox(QSerialPort& port, const QByteArray& bytes)
 {
     port.write(bytes);
     // The port's write time-outs: 100 ms plus 10 ms a byte.

@@ -69,7 +69,7 @@ private:
 
     // Hands one line over and waits until it was handled; false when the connection was closed.
     bool HandOver(std::string_view line, QSerialPort* port);
-    void FlushOutbox(QSerialPort& port, QByteArray bytes);
+    void FlushOutbox(QSerialPort& port, const QByteArray& bytes);
     // The connection ended on its own (read error, end of file).
     void EndByItself();
 

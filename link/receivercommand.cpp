@@ -9,7 +9,7 @@ namespace {
 
 // The GPS week counter rolled over here after 1024 weeks from 1980-01-06.
 constexpr std::int64_t kWeek1024 = 935280000; // 1999-08-22 00:00:00 UTC
-constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
+constexpr std::int64_t kSecondsPerWeek = std::int64_t{7} * 86400;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {

@@ -26,5 +26,5 @@ std::int64_t CDateTime::ToUnixSeconds() const
     std::int64_t doy = (153 * mp + 2) / 5 + m_nDay - 1;
     std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     std::int64_t days = era * 146097 + doe - 719468;
-    return days * 86400 + m_nHour * 3600 + m_nMinute * 60 + m_nSecond;
+    return days * 86400 + std::int64_t{m_nHour} * 3600 + std::int64_t{m_nMinute} * 60 + m_nSecond;
 }

@@ -37,7 +37,7 @@ public:
     double GetAvgPDOP() const { return m_pdopWindow.Average(); }
     double GetAvgHDOP() const { return m_hdopWindow.Average(); }
     double GetAvgVDOP() const { return m_vdopWindow.Average(); }
-    bool IsUsed(int prn) const { return m_usedPRNs.count(prn) != 0; }
+    bool IsUsed(int prn) const { return m_usedPRNs.contains(prn); }
 
     std::string m_strMode;
     int m_nFixType = 0; // 1 no fix, 2 two-dimensional, 3 three-dimensional

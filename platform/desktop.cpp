@@ -28,11 +28,11 @@ const char kHelpName[] = "/help/Tervion.htm";
 
 QString HelpFile()
 {
-    const QString beside = QCoreApplication::instance()
+    QString beside = QCoreApplication::instance()
                                ? QCoreApplication::applicationDirPath() + QLatin1String(kHelpName)
                                : QString();
     if (!beside.isEmpty() && QFileInfo(beside).isFile()) return beside;
-    const QString source = QLatin1String(TERVION_RESOURCE_DIR) + QLatin1String(kHelpName);
+    QString source = QLatin1String(TERVION_RESOURCE_DIR) + QLatin1String(kHelpName);
     if (QFileInfo(source).isFile()) return source;
     return beside.isEmpty() ? source : beside;
 }

@@ -32,7 +32,7 @@ void SetUrlHandler(std::function<bool(const QUrl&)> handler);
 // kHoldMs.
 class CAwakeHold {
 public:
-    static constexpr qint64 kHoldMs = 60 * 1000;
+    static constexpr qint64 kHoldMs = qint64{60} * 1000;
 
     struct Desktop {
         // Asks for the hold; done gets the desktop's cookie, or nothing when it refused. It may be

@@ -42,7 +42,7 @@ QString DataFile(const QString& name) { return DataDir() + QLatin1Char('/') + na
 
 QString ResourceFile(const QString& relative)
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
+    QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
     if (QFileInfo::exists(beside)) return beside;
     return QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
 }

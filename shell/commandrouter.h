@@ -15,7 +15,7 @@ public:
         std::function<bool()> checked; // empty: no check mark
     };
 
-    void Add(int id, Route route) { m_routes.insert(id, std::move(route)); }
+    void Add(int id, const Route& route) { m_routes.insert(id, route); }
     bool Has(int id) const { return m_routes.contains(id); }
     // Runs the command when it has a route and is enabled; returns whether it ran.
     bool Execute(int id) const;

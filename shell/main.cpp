@@ -56,5 +56,5 @@ int main(int argc, char** argv)
     QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
     frame.show();
     if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
-    return app.exec();
+    return QApplication::exec();
 }

@@ -21,7 +21,7 @@ constexpr qsizetype kSmallestWaypoint = 1 + 3 * 8 + 1 + 2 * 4;
 // Far beyond any real database (a hundred thousand waypoints take a few megabytes). A larger file
 // is not read into memory at all; it is treated as one that cannot be opened, so it is left alone
 // and never replaced.
-constexpr qint64 kLargestDatabase = 256 * 1024 * 1024;
+constexpr qint64 kLargestDatabase = qint64{256} * 1024 * 1024;
 
 enum class ReadStatus { Ok, CannotOpen, Damaged };
 
@@ -104,7 +104,7 @@ QString CopyAside(const QString& path, const QByteArray& data)
     const QString stem = info.absoluteFilePath() + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        QString name = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
         if (QFileInfo::exists(name)) continue;
         QFile copy(name);
         // NewOnly: even a copy that appeared a moment ago is not overwritten.

@@ -55,13 +55,15 @@ struct Json {
     bool boolean = false;
     std::string text; // the number as written, or the decoded string
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // An object's keys and values side by side: a vector of pairs would need Json complete here.
+    std::vector<std::string> keys;
+    std::vector<Json> values;
 
     const Json& operator[](std::string_view key) const
     {
         static const Json missing;
-        for (const auto& m : members)
-            if (m.first == key) return m.second;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return values[i];
         return missing;
     }
     const Json& operator[](std::size_t i) const
@@ -162,7 +164,8 @@ private:
                 if (!Literal(":")) return false;
                 Json member;
                 if (!ReadValue(member)) return false;
-                v.members.emplace_back(std::move(key), std::move(member));
+                v.keys.push_back(std::move(key));
+                v.values.push_back(std::move(member));
                 Space();
                 if (Literal("}")) return true;
                 if (!Literal(",")) return false;

@@ -24,7 +24,7 @@ QString Digital(CAltimeter& altimeter)
 }
 
 // Answers the next modal "Correction" dialog as a user would; one left open is closed with -1.
-void AnswerCorrection(std::function<void(CCorrectionDlg&)> act)
+void AnswerCorrection(const std::function<void(CCorrectionDlg&)>& act)
 {
     QTimer::singleShot(0, [act] {
         auto* dlg = qobject_cast<CCorrectionDlg*>(QApplication::activeModalWidget());

@@ -259,7 +259,8 @@ TEST(Compass, NightModeInvertsEverything)
     const QImage day = placed.compass->Render();
     placed.compass->SetNightMode(true, true);
     const QImage night = placed.compass->Render();
-    const QPoint needle = Along(r, compass::NeedleLength(r) / 2, 0);
+    const int halfNeedle = compass::NeedleLength(r) / 2;
+    const QPoint needle = Along(r, halfNeedle, 0);
     const QPoint dart = Along(r, 35, 45);
     const QPoint well(r + 40, r + 40);
     EXPECT_EQ(Px(day, needle), kBlue);

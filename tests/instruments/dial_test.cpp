@@ -120,7 +120,8 @@ TEST(DialScale, RevolutionsAndMarkerLabels)
         else
             EXPECT_EQ(marker, c.marker) << c.value;
         // The marker points at the division of its label; the needle stays within a turn.
-        EXPECT_NEAR(scale.MarkerAngle(c.value), (marker / 10) * (-kTurn / 10), 1e-12) << c.value;
+        const int division = marker / 10;
+        EXPECT_NEAR(scale.MarkerAngle(c.value), division * (-kTurn / 10), 1e-12) << c.value;
         const double needle = scale.NeedleAngle(c.value);
         EXPECT_TRUE(std::isfinite(needle) && std::fabs(needle) <= kTurn) << c.value;
     }

@@ -33,11 +33,11 @@ public:
     {
     }
 
-    void Configure(QStringList modes, bool offersDigital, QStringList commands)
+    void Configure(QStringList modes, bool offersDigital, QStringList commandItems)
     {
         m_modeItems = std::move(modes);
         m_bOffersDigital = offersDigital;
-        m_commandItems = std::move(commands);
+        m_commandItems = std::move(commandItems);
     }
     void SetDivisions(int divisions) { m_nDivisions = divisions; }
 
@@ -475,6 +475,7 @@ struct MenuLine {
 std::vector<MenuLine> Lines(const std::vector<platform::PopupItem>& items)
 {
     std::vector<MenuLine> lines;
+    lines.reserve(items.size());
     for (const auto& item : items) lines.push_back({item.id, item.text, item.checked, item.separator});
     return lines;
 }

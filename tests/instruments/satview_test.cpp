@@ -83,7 +83,7 @@ void FeedGroup(CNMEAParser& parser, CSatView* view, const std::vector<Sat>& sats
     for (int msg = 1; msg <= messages; ++msg) {
         std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(msg) + "," +
                            std::to_string(inView);
-        for (std::size_t i = (msg - 1) * 4; i < sats.size() && i < static_cast<std::size_t>(msg * 4); ++i) {
+        for (std::size_t i = static_cast<std::size_t>(msg - 1) * 4; i < sats.size() && i < static_cast<std::size_t>(msg) * 4; ++i) {
             const Sat& s = sats[i];
             auto field = [](int v) { return v < 0 ? std::string() : std::to_string(v); };
             body += "," + std::to_string(s.prn) + "," + field(s.elevation) + "," + field(s.azimuth) + "," +
@@ -310,6 +310,7 @@ TEST(SatView, DrawsNoMoreThanTheTableHolds)
 {
     // Sixteen in view: three messages fill the twelve records, the fourth cannot be stored.
     std::vector<Sat> sats;
+    sats.reserve(16);
     for (int i = 0; i < 12; ++i) sats.push_back({i + 1, 45, i * 30, 40});
     for (int i = 0; i < 4; ++i) sats.push_back({13 + i, 90, 0, 10}); // would sit at the centre
     CPlacedSatView placed(240);
@@ -326,6 +327,7 @@ TEST(SatView, DrawsNoMoreThanTheTableHolds)
 
     auto check = [&](const QImage& image) {
         std::vector<QPoint> centres;
+        centres.reserve(12);
         for (int i = 0; i < 12; ++i) centres.push_back(ExpectedCentre(45, i * 30, R));
         for (const QPoint& c : centres) EXPECT_GT(CountIn(image, c, m, Ramp(40)), MostOfDisc(m));
         // Every pixel that changed belongs to one of the twelve discs.

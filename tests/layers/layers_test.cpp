@@ -212,8 +212,8 @@ TEST(Layers, EveryIncludeFollowsAnArrow)
                 const std::string where = Relative(file) + ":" + std::to_string(inc.line) + " includes " + inc.name;
                 if (inc.angled) {
                     const std::string module = QtModule(inc.name, qtRoot);
-                    if (!module.empty() && !qt.count("*")) {
-                        EXPECT_TRUE(qt.count(module)) << where << ": " << name << " may not use " << module;
+                    if (!module.empty() && !qt.contains("*")) {
+                        EXPECT_TRUE(qt.contains(module)) << where << ": " << name << " may not use " << module;
                     }
                     continue;
                 }
@@ -221,7 +221,7 @@ TEST(Layers, EveryIncludeFollowsAnArrow)
                 if (!fs::exists(header)) continue; // a file of the same folder named without its folder
                 auto found = owner.find(fs::canonical(header));
                 ASSERT_NE(found, owner.end()) << where << ": a header of no library";
-                EXPECT_TRUE(reach.count(found->second)) << where << ": " << name << " has no arrow to " << found->second;
+                EXPECT_TRUE(reach.contains(found->second)) << where << ": " << name << " has no arrow to " << found->second;
                 ++checked;
             }
         }

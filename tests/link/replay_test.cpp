@@ -162,8 +162,8 @@ TEST(Replay, PacedByOneGGALinePerDelay)
             EXPECT_EQ(replay.lines.size(), 3u * i);
             time.Advance(1ms);
             // Then the GGA and the two lines after it, which are not paced.
-            ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() >= 3u * i + 3 || replay.closed.count(); }));
-            EXPECT_EQ(replay.lines[3 * i].substr(0, 6), "$GPGGA");
+            ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() >= std::size_t{3} * i + 3 || replay.closed.count(); }));
+            EXPECT_EQ(replay.lines[3 * static_cast<std::size_t>(i)].substr(0, 6), "$GPGGA");
         }
         ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));
         EXPECT_EQ(replay.lines.size(), 3u * c.ggaCount);

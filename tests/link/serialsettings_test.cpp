@@ -36,7 +36,7 @@ QStringList Items(QComboBox* box)
 
 // Shows the dialog modally, lets act work on it while it is up, then presses OK or Cancel.
 // The dialog is closed even when it is not the active modal window, so a fault never hangs.
-int ShowAndAnswer(CSerialSettingsDlg& dlg, bool ok, std::function<void(CSerialSettingsDlg&)> act = {})
+int ShowAndAnswer(CSerialSettingsDlg& dlg, bool ok, const std::function<void(CSerialSettingsDlg&)>& act = {})
 {
     QTimer::singleShot(0, &dlg, [&dlg, ok, act] {
         EXPECT_EQ(QApplication::activeModalWidget(), &dlg);

@@ -165,9 +165,9 @@ TEST_F(Satellites, GSAWindowsSlideOverTheLastSixty)
             EXPECT_NEAR(gsa.m_pdopWindow.Sum(), tailSum(p), 1e-9) << i;
             EXPECT_NEAR(gsa.m_hdopWindow.Sum(), tailSum(h), 1e-9) << i;
             EXPECT_NEAR(gsa.m_vdopWindow.Sum(), tailSum(v), 1e-9) << i;
-            EXPECT_NEAR(gsa.GetAvgPDOP(), tailSum(p) / n, 1e-9) << i;
-            EXPECT_NEAR(gsa.GetAvgHDOP(), tailSum(h) / n, 1e-9) << i;
-            EXPECT_NEAR(gsa.GetAvgVDOP(), tailSum(v) / n, 1e-9) << i;
+            EXPECT_NEAR(gsa.GetAvgPDOP(), tailSum(p) / static_cast<double>(n), 1e-9) << i;
+            EXPECT_NEAR(gsa.GetAvgHDOP(), tailSum(h) / static_cast<double>(n), 1e-9) << i;
+            EXPECT_NEAR(gsa.GetAvgVDOP(), tailSum(v) / static_cast<double>(n), 1e-9) << i;
         }
     }
 }

@@ -16,6 +16,7 @@ namespace {
 std::vector<std::string> Fields(const CNMEATokenizer& t)
 {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(t.GetCount()));
     for (int i = 0; i < t.GetCount(); ++i) out.emplace_back(t.GetField(i));
     return out;
 }

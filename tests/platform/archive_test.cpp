@@ -113,7 +113,7 @@ TEST(Archive, EightBitStringsAreReadAsLatin1)
         {long300, QString(300, QLatin1Char('x'))},
         {long70000, QString(70000, QChar(0xe9))},
         // A 16-bit length of FFFE after the marker still reads, as the handheld's reader allows.
-        {Hex("fffeffff feff") + QByteArray(2 * 65534, '\0'), QString(65534, QChar(0))},
+        {Hex("fffeffff feff") + QByteArray(qsizetype{2} * 65534, '\0'), QString(65534, QChar(0))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.left(8).toHex().toStdString());

@@ -22,7 +22,7 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 
 // Runs handle on the modal window the code under test is about to show.
-void WhenModal(std::function<void(QWidget*)> handle)
+void WhenModal(const std::function<void(QWidget*)>& handle)
 {
     QTimer::singleShot(0, qApp, [handle] {
         QWidget* modal = QApplication::activeModalWidget();

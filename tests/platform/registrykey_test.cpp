@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -145,7 +146,7 @@ TEST(RegistryKey, ValuesComeBackExactlyFromTheFile)
     for (int i = 0; i < int(std::size(doubles)); ++i) {
         double back = 99.0;
         ASSERT_TRUE(key.Read(QStringLiteral("Double%1").arg(i), back));
-        EXPECT_EQ(std::memcmp(&back, &doubles[i], sizeof back), 0) << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(doubles[i])) << i;
     }
 }
 

@@ -23,7 +23,7 @@ using nmeatest::Sentence;
 
 QString WriteLog(const QTemporaryDir& dir, const QString& name, const std::string& time)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         const std::string line =

@@ -31,7 +31,7 @@ using nmeatest::Sentence;
 
 QString WriteGpx(const QTemporaryDir& dir)
 {
-    const QString path = dir.filePath("two.gpx");
+    QString path = dir.filePath("two.gpx");
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

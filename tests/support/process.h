@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace testproc {
 
@@ -46,6 +45,7 @@ inline Result Execute(const std::vector<std::string>& argv, const std::string* i
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;

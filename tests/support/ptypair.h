@@ -59,7 +59,7 @@ public:
     QString Near() const { return m_dir.filePath(QStringLiteral("near")); }
     QString Far() const { return m_dir.filePath(QStringLiteral("far")); }
 
-    void Send(const std::string& bytes)
+    void Send(const std::string& bytes) const
     {
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -70,7 +70,7 @@ public:
         }
     }
 
-    std::string Receive(std::size_t count, int timeoutMs)
+    std::string Receive(std::size_t count, int timeoutMs) const
     {
         std::string got;
         QElapsedTimer clock;

@@ -292,7 +292,7 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     for (int i = 0; i < 100000; ++i) deep += "</a>";
     deep += "</name></wpt></gpx>";
-    QByteArray unclosed = "<gpx>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>");
+    QByteArray unclosed = "<gpx>" + QByteArray(qsizetype{100000} * 3, 'x').replace("xxx", "<a>");
 
     QByteArray laughs = "<?xml version='1.0'?>\n<!DOCTYPE gpx [\n<!ENTITY lol0 'lol'>\n";
     for (int i = 1; i <= 9; ++i) {

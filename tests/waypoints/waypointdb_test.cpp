@@ -280,9 +280,9 @@ TEST(WaypointFile, RandomBytesNeverCrashAndFailWholly)
         if (round % 2) {
             // A valid file with a few bytes changed: reaches deep into the reader.
             bytes = valid;
-            for (int k = 0; k < 3; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+            for (int k = 0; k < 3; ++k) bytes[static_cast<qsizetype>(random() % static_cast<std::uint32_t>(bytes.size()))] = static_cast<char>(random());
         } else {
-            bytes.resize(random() % 200);
+            bytes.resize(static_cast<qsizetype>(random() % 200));
             for (char& b : bytes) b = static_cast<char>(random());
         }
         CWaypointList list{Point("kept", 0, 0, 0, "")};

@@ -34,7 +34,7 @@ protected:
     }
     QString WriteGpx(const QByteArray& body)
     {
-        const QString path = dir.filePath("in.gpx");
+        QString path = dir.filePath("in.gpx");
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<?xml version=\"1.0\"?><gpx version=\"1.0\" creator=\"t\">" + body + "</gpx>");
