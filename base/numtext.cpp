@@ -55,10 +55,7 @@ struct Spec {
     char conv = 0;
 };
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -71,8 +68,7 @@ int HexValue(char c)
 }
 
 // Pads a converted number: sign and prefix stay in front of zero padding.
-void Emit(std::string& out, const Spec& s, std::string_view sign, std::string_view body,
-          bool zeroPadAllowed)
+void Emit(std::string& out, const Spec& s, std::string_view sign, std::string_view body, bool zeroPadAllowed)
 {
     std::size_t len = sign.size() + body.size();
     std::size_t pad = s.width > 0 && static_cast<std::size_t>(s.width) > len
@@ -103,8 +99,7 @@ void FormatInteger(std::string& out, const Spec& s, const FormatArg& arg)
     if (s.conv == 'd' || s.conv == 'i') {
         long long v = arg.asSigned();
         negative = v < 0;
-        magnitude = negative ? 0ULL - static_cast<unsigned long long>(v)
-                             : static_cast<unsigned long long>(v);
+        magnitude = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     } else {
         magnitude = arg.asUnsigned();
         if (s.conv == 'x' || s.conv == 'X') base = 16;
@@ -155,8 +150,7 @@ void FormatFloating(std::string& out, const Spec& s, double v)
         else if (lower == 'e')
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
         else
-            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general,
-                              precision == 0 ? 1 : precision);
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision);
         body.assign(buf, r.ptr);
         if (s.alt && lower == 'f' && precision == 0) body += '.';
     }
@@ -189,12 +183,18 @@ std::string StrFormat(std::string_view format, std::initializer_list<FormatArg> 
         Spec s;
         for (; i < format.size(); ++i) {
             char f = format[i];
-            if (f == '-') s.left = true;
-            else if (f == '+') s.plus = true;
-            else if (f == ' ') s.space = true;
-            else if (f == '0') s.zero = true;
-            else if (f == '#') s.alt = true;
-            else break;
+            if (f == '-')
+                s.left = true;
+            else if (f == '+')
+                s.plus = true;
+            else if (f == ' ')
+                s.space = true;
+            else if (f == '0')
+                s.zero = true;
+            else if (f == '#')
+                s.alt = true;
+            else
+                break;
         }
         while (i < format.size() && IsDigit(format[i]) && s.width < 10000)
             s.width = s.width * 10 + (format[i++] - '0');
@@ -212,15 +212,19 @@ std::string StrFormat(std::string_view format, std::initializer_list<FormatArg> 
         if (next == args.end()) continue;
         const FormatArg& arg = *next++;
         switch (s.conv) {
-        case 'd': case 'i': case 'u': case 'x': case 'X':
-            FormatInteger(out, s, arg);
-            break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-            FormatFloating(out, s, arg.asDouble());
-            break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X': FormatInteger(out, s, arg); break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': FormatFloating(out, s, arg.asDouble()); break;
         case 'c': {
-            char ch = arg.kind() == FormatArg::Kind::Char ? arg.asChar()
-                                                         : static_cast<char>(arg.asSigned());
+            char ch = arg.kind() == FormatArg::Kind::Char ? arg.asChar() : static_cast<char>(arg.asSigned());
             Emit(out, s, "", std::string_view(&ch, 1), false);
             break;
         }
@@ -287,11 +291,9 @@ std::size_t ReadDouble(std::string_view text, double& value)
     // from_chars would take "inf", "nan" and, for a leading "0x", only the 0: require a plain
     // decimal mantissa.
     if (i >= text.size()) return 0;
-    if (!IsDigit(text[i]) && !(text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])))
-        return 0;
+    if (!IsDigit(text[i]) && !(text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) return 0;
     double v = 0.0;
-    auto r = std::from_chars(text.data() + start, text.data() + text.size(), v,
-                             std::chars_format::general);
+    auto r = std::from_chars(text.data() + start, text.data() + text.size(), v, std::chars_format::general);
     if (r.ec != std::errc()) return 0;
     if (!std::isfinite(v)) return 0;
     value = negative ? -v : v;

@@ -21,11 +21,15 @@ public:
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char> &&
                                                !std::is_same_v<T, bool> && std::is_signed_v<T>,
                                            int> = 0>
-    FormatArg(T v) : m_kind(Kind::Signed), m_i(v) {}
+    FormatArg(T v) : m_kind(Kind::Signed), m_i(v)
+    {
+    }
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char> &&
                                                !std::is_same_v<T, bool> && std::is_unsigned_v<T>,
                                            int> = 0>
-    FormatArg(T v) : m_kind(Kind::Unsigned), m_u(v) {}
+    FormatArg(T v) : m_kind(Kind::Unsigned), m_u(v)
+    {
+    }
     FormatArg(bool v) : m_kind(Kind::Signed), m_i(v ? 1 : 0) {}
     FormatArg(char c) : m_kind(Kind::Char), m_c(c) {}
     FormatArg(double d) : m_kind(Kind::Double), m_d(d) {}

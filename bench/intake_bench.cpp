@@ -73,11 +73,11 @@ std::vector<std::string> SyntheticStream(int seconds)
         const std::string when = tervion::Format("%02d%02d%02d.00", 8 + s / 3600, s / 60 % 60, s % 60);
         const std::string latText = Angle(lat, 2), lonText = Angle(lon, 3);
 
-        lines.push_back(Sentence(tervion::Format("GPGGA,%s,%s,N,%s,E,1,%02d,0.95,%.1f,M,44.2,M,,",
-                                                 when.c_str(), latText.c_str(), lonText.c_str(),
-                                                 7 + s % 3, 41.3 + s % 50 * 0.4)));
-        lines.push_back(Sentence(tervion::Format("GPGSA,A,3,02,05,,12,15,18,,24,25,29,,,%.2f,0.95,1.58",
-                                                 1.8 + s % 7 * 0.01)));
+        lines.push_back(
+            Sentence(tervion::Format("GPGGA,%s,%s,N,%s,E,1,%02d,0.95,%.1f,M,44.2,M,,", when.c_str(),
+                                     latText.c_str(), lonText.c_str(), 7 + s % 3, 41.3 + s % 50 * 0.4)));
+        lines.push_back(Sentence(
+            tervion::Format("GPGSA,A,3,02,05,,12,15,18,,24,25,29,,,%.2f,0.95,1.58", 1.8 + s % 7 * 0.01)));
         for (int msg = 1; msg <= 3; ++msg) {
             std::string body = tervion::Format("GPGSV,3,%d,11", msg);
             for (int k = 0; k < (msg < 3 ? 4 : 3); ++k) {
@@ -218,8 +218,8 @@ struct CSkies {
 };
 
 enum Instrument { kClock, kSpeedo, kAltimeter, kCompass, kSatView, kMileage, kInstruments };
-const char* const kInstrumentNames[kInstruments] = {"clock", "speedo", "altimeter", "compass", "satview",
-                                                    "mileage"};
+const char* const kInstrumentNames[kInstruments] = {"clock",   "speedo",  "altimeter",
+                                                    "compass", "satview", "mileage"};
 
 CGauge& InstrumentOf(CDashboard& dashboard, int which)
 {

@@ -92,24 +92,21 @@ std::string SyntheticLog(int seconds, int& lines, int& accepted)
         std::snprintf(lonText, sizeof lonText, "%03d%07.4f", static_cast<int>(lon),
                       (lon - static_cast<int>(lon)) * 60.0);
 
-        std::snprintf(buf, sizeof buf, "GPGGA,%s,%s,N,%s,E,1,09,0.95,%.1f,M,44.2,M,,", when, latText,
-                      lonText, 41.3 + s % 20 * 0.1);
+        std::snprintf(buf, sizeof buf, "GPGGA,%s,%s,N,%s,E,1,09,0.95,%.1f,M,44.2,M,,", when, latText, lonText,
+                      41.3 + s % 20 * 0.1);
         add(buf, true);
-        std::snprintf(buf, sizeof buf, "GPGSA,A,3,02,05,,12,15,18,,24,25,29,,,%.2f,0.95,1.58",
-                      1.8 + s % 7 * 0.01);
+        std::snprintf(buf, sizeof buf, "GPGSA,A,3,02,05,,12,15,18,,24,25,29,,,%.2f,0.95,1.58", 1.8 + s % 7 * 0.01);
         add(buf, true);
         for (int msg = 1; msg <= 3; ++msg) {
             int n = std::snprintf(buf, sizeof buf, "GPGSV,3,%d,11", msg);
             for (int k = 0; k < (msg < 3 ? 4 : 3); ++k) {
                 int prn = (msg - 1) * 4 + k + 1;
-                n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n),
-                                   ",%02d,%02d,%03d,%02d", prn, 10 + prn * 5, prn * 29 % 360,
-                                   25 + (prn + s) % 20);
+                n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ",%02d,%02d,%03d,%02d",
+                                   prn, 10 + prn * 5, prn * 29 % 360, 25 + (prn + s) % 20);
             }
             add(buf, true);
         }
-        std::snprintf(buf, sizeof buf, "GPRMC,%s,A,%s,N,%s,E,27.4,63.2,150824,2.9,E", when, latText,
-                      lonText);
+        std::snprintf(buf, sizeof buf, "GPRMC,%s,A,%s,N,%s,E,27.4,63.2,150824,2.9,E", when, latText, lonText);
         add(buf, true);
         add("GPVTG,63.2,T,60.3,M,27.4,N,50.7,K", true);
         add("PGRME,15.0,M,45.0,M,25.0,M", false);

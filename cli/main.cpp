@@ -17,7 +17,6 @@
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 
-
 namespace {
 
 const char kUsage[] =
@@ -29,8 +28,7 @@ const char kUsage[] =
     "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n"
     "       tervion-cli waypoints list FILE.wdb             (NAME LAT LON RADIUS DESCRIPTION, tab-separated)\n"
     "       tervion-cli waypoints import SOURCE.gpx|SOURCE.loc FILE.wdb\n"
-    "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n"
-    ;
+    "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n";
 
 int Usage(const std::string& why = {})
 {
@@ -158,8 +156,7 @@ int FromUtmCommand(const std::vector<std::string_view>& a)
 {
     if (a.size() != 3) return Usage();
     double easting = 0, northing = 0;
-    if (!Number(a[1], easting) || !Number(a[2], northing))
-        return Usage("EASTING and NORTHING are metres");
+    if (!Number(a[1], easting) || !Number(a[2], northing)) return Usage("EASTING and NORTHING are metres");
     CPosition p;
     if (!p.FromUTM(northing, easting, a[0])) return Usage("ZONE is a zone number and band letter, such as 32U");
     std::cout << tervion::Format("%.9f %.9f\n", p.m_dLatitude, p.m_dLongitude);
@@ -203,7 +200,8 @@ int main(int argc, char** argv)
     if (command == "fromutm") return FromUtmCommand(args);
     if (command == "distance") return DistanceCommand(args);
     if (command == "length") return LengthCommand(args);
-    if (command == "waypoints") return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
+    if (command == "waypoints")
+        return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

@@ -108,8 +108,7 @@ private:
         for (const T& item : items) {
             if constexpr (HasFields<T>) {
                 m_w.BeginArray();
-                VisitFields(item,
-                            [this](std::string_view, const auto& value) { this->Value(value); });
+                VisitFields(item, [this](std::string_view, const auto& value) { this->Value(value); });
                 m_w.EndArray();
             } else {
                 Value(item);
@@ -131,12 +130,20 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     w.Int(c.lines);
     w.Key("types");
     w.BeginObject();
-    w.Key("GGA"); w.Int(c.gga);
-    w.Key("GSA"); w.Int(c.gsa);
-    w.Key("GSV"); w.Int(c.gsv);
-    w.Key("RMC"); w.Int(c.rmc);
-    w.Key("VTG"); w.Int(c.vtg);
-    w.Key("other"); w.Int(c.other);
+    // clang-format off: one key and its value to a line
+    w.Key("GGA");
+    w.Int(c.gga);
+    w.Key("GSA");
+    w.Int(c.gsa);
+    w.Key("GSV");
+    w.Int(c.gsv);
+    w.Key("RMC");
+    w.Int(c.rmc);
+    w.Key("VTG");
+    w.Int(c.vtg);
+    w.Key("other");
+    w.Int(c.other);
+    // clang-format on
     w.EndObject();
 
     // Every field of each sentence object, as nmea/fields.h lists them; VTG holds none.

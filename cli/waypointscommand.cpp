@@ -33,7 +33,10 @@
 
 namespace {
 
-QString Path(std::string_view arg) { return QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size())); }
+QString Path(std::string_view arg)
+{
+    return QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
+}
 
 // A message meant for a box, on one line: "failed to load file!\n\nLine 3: ..." reads as
 // "failed to load file! Line 3: ...".
@@ -131,8 +134,7 @@ int Export(const std::vector<std::string_view>& a)
 
 } // namespace
 
-int WaypointsCommand(const std::vector<std::string_view>& args,
-                     const std::function<int(const std::string&)>& usage)
+int WaypointsCommand(const std::vector<std::string_view>& args, const std::function<int(const std::string&)>& usage)
 {
     if (args.empty()) return usage("waypoints wants list, import or export");
     std::string_view sub = args[0];
@@ -140,7 +142,8 @@ int WaypointsCommand(const std::vector<std::string_view>& args,
     for (std::string_view r : rest)
         if (r.empty()) return usage("empty file name");
     if (sub == "list") return rest.size() == 1 ? List(rest) : usage("waypoints list wants one file");
-    if (sub == "import") return rest.size() == 2 ? Import(rest, usage) : usage("waypoints import wants two files");
+    if (sub == "import")
+        return rest.size() == 2 ? Import(rest, usage) : usage("waypoints import wants two files");
     if (sub == "export") return rest.size() == 2 ? Export(rest) : usage("waypoints export wants two files");
     return usage("unknown waypoints command '" + std::string(sub) + "'");
 }

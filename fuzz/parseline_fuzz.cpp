@@ -36,9 +36,9 @@
 #include "nmea/parser.h"
 
 // A macro, not a function, so that the trap's stack frame names the line of the broken check.
-#define FUZZ_REQUIRE(cond)                                                                         \
-    do {                                                                                           \
-        if (!(cond)) __builtin_trap();                                                             \
+#define FUZZ_REQUIRE(cond)             \
+    do {                               \
+        if (!(cond)) __builtin_trap(); \
     } while (0)
 
 namespace {
@@ -56,7 +56,10 @@ public:
     }
 
     template <typename T>
-    void operator()(std::string_view, const T& value) { Put(value); }
+    void operator()(std::string_view, const T& value)
+    {
+        Put(value);
+    }
     bool operator==(const Snapshot&) const = default;
 
 private:
@@ -91,10 +94,7 @@ private:
     }
     template <typename T>
     requires HasFields<T>
-    void Put(const T& object)
-    {
-        VisitFields(object, *this);
-    }
+    void Put(const T& object) { VisitFields(object, *this); }
 
     std::string m_bytes;
 };
@@ -103,8 +103,7 @@ private:
 struct State {
     Snapshot of[4];
     explicit State(const CNMEAParser& p)
-        : of{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv),
-             Snapshot::Of(p.m_rmc)}
+        : of{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv), Snapshot::Of(p.m_rmc)}
     {
     }
 };
@@ -182,17 +181,15 @@ void CheckTokenizer(const CNMEATokenizer& t, std::string_view line)
     FUZZ_REQUIRE(count > 0);
     FUZZ_REQUIRE(t.GetField(count).empty() && t.GetField(-1).empty());
     FUZZ_REQUIRE(!t.GetField(0).empty() && t.GetField(0)[0] == '$');
-    for (int i = 0; i < count; ++i)
-        FUZZ_REQUIRE(t.GetField(i).find_first_of(",*\r") == std::string_view::npos);
+    for (int i = 0; i < count; ++i) FUZZ_REQUIRE(t.GetField(i).find_first_of(",*\r") == std::string_view::npos);
     // A line with a '*' was accepted only with the exclusive-or of what lies between '$' and it.
     std::string_view text = line.substr(line.find('$'));
     std::size_t star = text.find('*');
-    if (star != std::string_view::npos)
-        FUZZ_REQUIRE(NMEAChecksum(text.substr(1, star - 1)) == t.GetChecksum());
+    if (star != std::string_view::npos) FUZZ_REQUIRE(NMEAChecksum(text.substr(1, star - 1)) == t.GetChecksum());
 }
 
-void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const State& before,
-                    const State& after, int type)
+void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const State& before, const State& after,
+                    int type)
 {
     FUZZ_REQUIRE(type >= ST_INVALID && type <= ST_VTG);
     if (type == ST_INVALID) {
@@ -273,8 +270,7 @@ void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const Stat
         ExercisePosition(rmc.m_position, parser.m_gga.m_position);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

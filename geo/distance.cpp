@@ -14,10 +14,7 @@ void CDistance::Format(std::string& out, UnitSystem system) const
         out = m_dMetres > 10000.0 ? Format("%.5g miles", m_dMetres * units::kMetresToMiles)
                                   : Format("%.5g feet", m_dMetres * units::kMetresToFeet);
         break;
-    case US_NAUTIC:
-        out = Format("%.5g nm", m_dMetres * units::kMetresToNauticalMiles);
-        break;
-    default:
-        break;
+    case US_NAUTIC: out = Format("%.5g nm", m_dMetres * units::kMetresToNauticalMiles); break;
+    default: break;
     }
 }

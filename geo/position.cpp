@@ -27,10 +27,7 @@ CPosition::CPosition(double nmeaLongitude, std::string_view eastWest, double nme
     if (northSouth == "S") m_dLatitude = -m_dLatitude;
 }
 
-bool CPosition::IsNMEANumber(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < 2147483648.0;
-}
+bool CPosition::IsNMEANumber(double value) { return std::isfinite(value) && std::fabs(value) < 2147483648.0; }
 
 double CPosition::MinutesOf(double degrees) { return (degrees - std::trunc(degrees)) * 60.0; }
 
@@ -41,9 +38,7 @@ void CPosition::FormatDegrees(double value, std::string& out, CoordFormat format
     using tervion::Format;
     double a = std::fabs(value); // also drops the sign of -0.0
     switch (format) {
-    case CF_DD_DDDDDD:
-        out = Format("%09.6lf", a);
-        break;
+    case CF_DD_DDDDDD: out = Format("%09.6lf", a); break;
     case CF_DDMM_MMMM: {
         double d = std::trunc(a);
         std::string minutes = Format("%07.4lf", (a - d) * 60.0);
@@ -70,8 +65,7 @@ void CPosition::FormatDegrees(double value, std::string& out, CoordFormat format
         out = Format("%02.0f%02.0f", d, mi) + seconds;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -118,22 +112,19 @@ double TextToDegrees(double x, CoordFormat format)
         double mi = std::trunc(r * 0.01);
         return ((r - mi * 100.0) * kOneSixtieth + mi) * kOneSixtieth + d;
     }
-    default:
-        return x;
+    default: return x;
     }
 }
 } // namespace
 
 bool CPosition::ParseText(std::string_view longitudeText, int longitudeHemisphere,
-                          std::string_view latitudeText, int latitudeHemisphere,
-                          CoordFormat format)
+                          std::string_view latitudeText, int latitudeHemisphere, CoordFormat format)
 {
     if (format != CF_DD_DDDDDD && format != CF_DDMM_MMMM && format != CF_DDMMSS_SS) return false;
     double lon = 0, lat = 0;
     // A text without a number would silently become 0 degrees; refuse it instead so that the
     // caller can say so.
-    if (!tervion::ScanDouble(longitudeText, lon) || !tervion::ScanDouble(latitudeText, lat))
-        return false;
+    if (!tervion::ScanDouble(longitudeText, lon) || !tervion::ScanDouble(latitudeText, lat)) return false;
     m_dLongitude = TextToDegrees(lon, format) * (longitudeHemisphere == 1 ? -1.0 : 1.0);
     m_dLatitude = TextToDegrees(lat, format) * (latitudeHemisphere == 1 ? -1.0 : 1.0);
     return true;

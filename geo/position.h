@@ -21,8 +21,7 @@ public:
     // From the numbers of an NMEA sentence: longitude as dddmm.mmmm with its "E"/"W" text,
     // latitude as ddmm.mmmm with its "N"/"S" text. Only the exact texts "W" and "S" negate.
     // Altitude 0. Defined for every double; see IsNMEANumber for what a sentence accepts.
-    CPosition(double nmeaLongitude, std::string_view eastWest, double nmeaLatitude,
-              std::string_view northSouth);
+    CPosition(double nmeaLongitude, std::string_view eastWest, double nmeaLatitude, std::string_view northSouth);
     CPosition(const CPosition&) = default;
     CPosition& operator=(const CPosition&) = default;
     virtual ~CPosition() = default;
@@ -49,8 +48,8 @@ public:
     // Reads user text in format 1, 2 or 3 (the leading number of each text, as "%lf" reads it);
     // a hemisphere of 1 means west or south. Returns false and changes nothing for any other
     // format, or when either text holds no number.
-    bool ParseText(std::string_view longitudeText, int longitudeHemisphere,
-                   std::string_view latitudeText, int latitudeHemisphere, CoordFormat format);
+    bool ParseText(std::string_view longitudeText, int longitudeHemisphere, std::string_view latitudeText,
+                   int latitudeHemisphere, CoordFormat format);
 
     // UTM on WGS84 (series of the transverse Mercator projection), with the Norway and Svalbard
     // zone exceptions. Northing and easting in metres, zone text such as "32U". Accurate to well

@@ -63,10 +63,14 @@ void CPosition::ToUTM(double& northing, double& easting, std::string& zone) cons
     if (std::isfinite(lon)) zoneNumber = 1 - static_cast<int>(std::trunc((lon + 180.0) * -0.16666666666666666));
     if (lat >= 56 && lat < 64 && lon >= 3 && lon < 12) zoneNumber = 32;
     if (lat >= 72 && lat < 84) {
-        if (lon >= 0 && lon < 9) zoneNumber = 31;
-        else if (lon >= 9 && lon < 21) zoneNumber = 33;
-        else if (lon >= 21 && lon < 33) zoneNumber = 35;
-        else if (lon >= 33 && lon < 42) zoneNumber = 37;
+        if (lon >= 0 && lon < 9)
+            zoneNumber = 31;
+        else if (lon >= 9 && lon < 21)
+            zoneNumber = 33;
+        else if (lon >= 21 && lon < 33)
+            zoneNumber = 35;
+        else if (lon >= 33 && lon < 42)
+            zoneNumber = 37;
     }
     zone = tervion::Format("%d%c", zoneNumber, UTMBandLetter());
 
@@ -77,8 +81,8 @@ void CPosition::ToUTM(double& northing, double& easting, std::string& zone) cons
     double T = tanPhi * tanPhi;
     double H = kEp2 * cosPhi * cosPhi;
     double A = cosPhi * dlambda;
-    double M = kA * (kArc0 * phi - kArc2 * std::sin(2 * phi) + kArc4 * std::sin(4 * phi) -
-                     kArc6 * std::sin(6 * phi));
+    double M = kA *
+               (kArc0 * phi - kArc2 * std::sin(2 * phi) + kArc4 * std::sin(4 * phi) - kArc6 * std::sin(6 * phi));
     double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
 
     easting = kK0 * N * (A + (1 - T + H) * A3 / 6 + (5 - 18 * T + T * T + 72 * H - k58Ep2) * A5 / 120) +
@@ -95,8 +99,7 @@ bool CPosition::FromUTM(double northing, double easting, std::string_view zone)
     std::size_t used = 0;
     if (!tervion::ScanUnsigned(zone, zoneNumber, &used)) return false;
     // The character right after the number tells the hemisphere; without one, northern.
-    if (used < zone.size() && static_cast<unsigned char>(zone[used]) < 'N')
-        northing -= kFalseNorthing;
+    if (used < zone.size() && static_cast<unsigned char>(zone[used]) < 'N') northing -= kFalseNorthing;
 
     double x = easting - kFalseEasting;
     double lambda0 = static_cast<double>(zoneNumber) * 6.0 - 183.0;

@@ -13,15 +13,9 @@ constexpr long long kSecondsPerDay = 86400;
 const double kPi = std::acos(-1.0);
 const QColor kCaptionBlue(0x00, 0x66, 0xCC);
 
-int Nearest(double x)
-{
-    return static_cast<int>(std::floor(x + 0.5));
-}
+int Nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
-int ArialSize(int radius)
-{
-    return static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius)) + 1.5));
-}
+int ArialSize(int radius) { return static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius)) + 1.5)); }
 
 long long PositiveMod(long long a, long long m)
 {
@@ -65,14 +59,12 @@ int TimeZoneBias(const QTimeZone& zone, const QDateTime& when)
     return -zone.offsetFromUtc(when) / 60;
 }
 
-int SystemTimeZoneBias()
-{
-    return TimeZoneBias(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc());
-}
+int SystemTimeZoneBias() { return TimeZoneBias(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc()); }
 
 } // namespace clockface
 
-CClock::CClock(QWidget* parent) : CGauge(QStringLiteral("Time"), parent), m_nBias(clockface::SystemTimeZoneBias())
+CClock::CClock(QWidget* parent)
+    : CGauge(QStringLiteral("Time"), parent), m_nBias(clockface::SystemTimeZoneBias())
 {
     m_nDivisions = 15;
     m_nMode = clockface::LocalTime;
@@ -94,10 +86,7 @@ void CClock::SetBias(int minutes)
     update();
 }
 
-CClockTime CClock::Displayed() const
-{
-    return clockface::DisplayedTime(Value(), TimeMode(), m_nBias);
-}
+CClockTime CClock::Displayed() const { return clockface::DisplayedTime(Value(), TimeMode(), m_nBias); }
 
 QString CClock::GetValueText()
 {
@@ -111,10 +100,7 @@ void CClock::FormatDigital(QString& out)
     out = QString::fromStdString(tervion::Format("%02d:%02d", t.hours, t.minutes));
 }
 
-void CClock::DrawFace(CCanvas& canvas)
-{
-    DrawTickRing(canvas, 30, 15);
-}
+void CClock::DrawFace(CCanvas& canvas) { DrawTickRing(canvas, 30, 15); }
 
 void CClock::DrawStatic(CCanvas& canvas)
 {

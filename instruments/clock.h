@@ -47,7 +47,7 @@ public:
     void SetBias(int minutes);
     CClockTime Displayed() const;
 
-    QString GetValueText() override; // "%02d:%02d:%02d"
+    QString GetValueText() override;           // "%02d:%02d:%02d"
     void FormatDigital(QString& out) override; // "%02d:%02d"
     void DrawFace(CCanvas& canvas) override;   // tick ring: 60 minute ticks, majors at the quarters
     void DrawStatic(CCanvas& canvas) override;

@@ -45,8 +45,10 @@ double RelativeBearing(double bearing, double course)
 {
     // A single fold is enough for angles in 0..360; fmod keeps absurd ones in range as well.
     double d = std::fmod(bearing - course, 360.0);
-    if (d > 180.0) d -= 360.0;
-    else if (d < -180.0) d += 360.0;
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d < -180.0)
+        d += 360.0;
     return d;
 }
 
@@ -66,7 +68,8 @@ QColor DartColour(double relativeBearing)
     const int k = static_cast<int>(std::trunc(x));
     const double f = x - k;
     int c[3];
-    for (int i = 0; i < 3; ++i) c[i] = static_cast<int>(std::trunc(kRamp[k][i] + (kRamp[k + 1][i] - kRamp[k][i]) * f));
+    for (int i = 0; i < 3; ++i)
+        c[i] = static_cast<int>(std::trunc(kRamp[k][i] + (kRamp[k + 1][i] - kRamp[k][i]) * f));
     return QColor(c[0], c[1], c[2]);
 }
 
@@ -209,8 +212,10 @@ void CCompass::DrawCard(CCanvas& canvas)
         if (i != 2 && size <= 6) continue;
         const int lx = NearestInt((rho - t) * std::cos(angle(i)));
         const int ly = NearestInt((rho - t) * std::sin(angle(i)));
-        Text(canvas, QString::fromLatin1(kLabels[i][0]), size, r + ly - 2 * t + 1, r + lx - t, r + ly + 2 * t + 1, r + lx + t);
-        Text(canvas, QString::fromLatin1(kLabels[i][1]), size, r - ly - 2 * t + 1, r - lx - t, r - ly + 2 * t + 1, r - lx + t);
+        Text(canvas, QString::fromLatin1(kLabels[i][0]), size, r + ly - 2 * t + 1, r + lx - t,
+             r + ly + 2 * t + 1, r + lx + t);
+        Text(canvas, QString::fromLatin1(kLabels[i][1]), size, r - ly - 2 * t + 1, r - lx - t,
+             r - ly + 2 * t + 1, r - lx + t);
     }
 
     canvas.SelectPen(oldPen);

@@ -34,8 +34,8 @@ QPoint CardPoint(int r, double a, double s);
 // The point at distance s in the direction deg degrees clockwise from the top.
 QPoint DartPoint(int r, double s, double deg);
 
-int NeedleLength(int r);     // rho: the radius inside the major ticks
-int NeedleHalfWidth(int r);  // q
+int NeedleLength(int r);    // rho: the radius inside the major ticks
+int NeedleHalfWidth(int r); // q
 
 } // namespace compass
 

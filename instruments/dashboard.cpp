@@ -44,10 +44,7 @@ Mode ModeOrDefault(std::int8_t mode, Mode highest, Mode def)
     return mode >= 1 && mode <= highest ? static_cast<Mode>(mode) : def;
 }
 
-int FlagOrDefault(std::int8_t flag, int def)
-{
-    return flag == 0 || flag == 1 ? flag : def;
-}
+int FlagOrDefault(std::int8_t flag, int def) { return flag == 0 || flag == 1 ? flag : def; }
 
 // A stored double that is not a number would spoil every later sum.
 void ReadFinite(CRegistryKey& key, const char* name, double& field)
@@ -62,7 +59,7 @@ QRect CDashboard::WellRect(int index)
 {
     // (left, top, right, bottom), right and bottom exclusive.
     static constexpr int kRects[7][4] = {
-        {0, 84, 160, 244},  {0, 4, 80, 84},     {80, 4, 160, 84}, {160, 4, 240, 84},
+        {0, 84, 160, 244},   {0, 4, 80, 84},       {80, 4, 160, 84}, {160, 4, 240, 84},
         {160, 84, 240, 164}, {160, 164, 240, 244}, {0, 4, 240, 244},
     };
     if (index < 0 || index > kFullPage) index = 0;
@@ -98,10 +95,7 @@ CDashboard::CDashboard(QWidget* parent)
         connect(gauge, &CGauge::Tapped, this, [this, gauge](int, CGauge*) { OnGaugeTapped(gauge); });
 }
 
-CDashboard::~CDashboard()
-{
-    WriteSettings();
-}
+CDashboard::~CDashboard() { WriteSettings(); }
 
 void CDashboard::ReadSettings()
 {
@@ -275,25 +269,13 @@ bool CDashboard::IsAllImperial() const
            m_mileage.Units() == US_IMPERIAL;
 }
 
-bool CDashboard::IsAllNautic() const
-{
-    return m_speedo.Units() == US_NAUTIC && m_mileage.Units() == US_NAUTIC;
-}
+bool CDashboard::IsAllNautic() const { return m_speedo.Units() == US_NAUTIC && m_mileage.Units() == US_NAUTIC; }
 
-void CDashboard::SetAltitude(double metres)
-{
-    m_altimeter.SetValue(metres);
-}
+void CDashboard::SetAltitude(double metres) { m_altimeter.SetValue(metres); }
 
-void CDashboard::SetTimeOfDay(double utcSecondsOfDay)
-{
-    m_clock.SetValue(utcSecondsOfDay);
-}
+void CDashboard::SetTimeOfDay(double utcSecondsOfDay) { m_clock.SetValue(utcSecondsOfDay); }
 
-void CDashboard::SetSpeed(double kmh)
-{
-    m_speedo.SetValue(kmh);
-}
+void CDashboard::SetSpeed(double kmh) { m_speedo.SetValue(kmh); }
 
 void CDashboard::SetHeading(double course, double bearing, double metres)
 {
@@ -302,15 +284,9 @@ void CDashboard::SetHeading(double course, double bearing, double metres)
     m_compass.SetHeading(course, bearing, distance);
 }
 
-void CDashboard::SetSatellites(const CNMEAParser& parser)
-{
-    m_satView.SetSatellites(parser);
-}
+void CDashboard::SetSatellites(const CNMEAParser& parser) { m_satView.SetSatellites(parser); }
 
-void CDashboard::AddFix(const CRMCSentence& rmc, bool replaying)
-{
-    m_mileage.AddFix(rmc, replaying);
-}
+void CDashboard::AddFix(const CRMCSentence& rmc, bool replaying) { m_mileage.AddFix(rmc, replaying); }
 
 void CDashboard::paintEvent(QPaintEvent*)
 {

@@ -97,10 +97,7 @@ double CDialScale::MarkerAngle(double value) const
     return division * (m_dAnglePerUnit * m_nUnitsPerDivision);
 }
 
-int CDialScale::Multiplier() const
-{
-    return m_nLabelStep == 0 ? 0 : m_nUnitsPerDivision / m_nLabelStep;
-}
+int CDialScale::Multiplier() const { return m_nLabelStep == 0 ? 0 : m_nUnitsPerDivision / m_nLabelStep; }
 
 // --- CDialGauge -------------------------------------------------------------------------------
 
@@ -166,8 +163,7 @@ void CDialGauge::DrawScale(CCanvas& canvas)
     const int width = m_clientRect.width();
     canvas.DrawText(Caption(), 0, TruncInt(r - 2.5 * f), width, r);
     if (fs > 6) {
-        canvas.DrawText(Text(tervion::Format("x%d", m_scale.Multiplier())), 0, r, width,
-                        TruncInt(2.4 * f + r));
+        canvas.DrawText(Text(tervion::Format("x%d", m_scale.Multiplier())), 0, r, width, TruncInt(2.4 * f + r));
     }
 
     canvas.SelectFont(oldFont);
@@ -193,8 +189,8 @@ void CDialGauge::DrawNeedle(CCanvas& canvas)
     canvas.SetBkColor(Qt::white);
     const int x = Nearest(markerRadius * std::cos(a2));
     const int y = Nearest(markerRadius * std::sin(a2));
-    canvas.DrawText(Text(tervion::Format("%d", m_scale.MarkerLabel(v))), y + 1, x - fs + r + 1,
-                    y + 2 * r + 1, x + r + fs + 1);
+    canvas.DrawText(Text(tervion::Format("%d", m_scale.MarkerLabel(v))), y + 1, x - fs + r + 1, y + 2 * r + 1,
+                    x + r + fs + 1);
     canvas.SelectFont(oldFont);
     canvas.SetTextColor(Qt::black);
 

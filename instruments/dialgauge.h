@@ -10,9 +10,9 @@
 
 // The auto-ranging arithmetic of the dial, without a window.
 struct CDialScale {
-    int m_nUnitsPerDivision = 10;                      // U, at least 1
-    int m_nLabelStep = 10;                             // D
-    int m_nDivisions = 10;                             // N, at least 2
+    int m_nUnitsPerDivision = 10;                                       // U, at least 1
+    int m_nLabelStep = 10;                                              // D
+    int m_nDivisions = 10;                                              // N, at least 2
     double m_dAnglePerUnit = (-2.0 * 3.14159265358979323846 / 10) / 10; // (-2 pi / N) / U
 
     // A damaged scale (U below 1, N below 2) would divide by zero: U is raised to 1, N to 2.

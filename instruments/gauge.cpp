@@ -108,10 +108,7 @@ void CGauge::ShowContextMenu(QPoint globalPos)
     OnMenuCommand(static_cast<std::int8_t>(chosen - modes - (m_bOffersDigital ? 2 : 0)));
 }
 
-void CGauge::DrawFace(CCanvas& canvas)
-{
-    DrawTickRing(canvas, m_nDivisions * m_nDivisions / 2, m_nDivisions);
-}
+void CGauge::DrawFace(CCanvas& canvas) { DrawTickRing(canvas, m_nDivisions * m_nDivisions / 2, m_nDivisions); }
 
 void CGauge::DrawDigital(CCanvas& canvas)
 {
@@ -126,8 +123,7 @@ void CGauge::DrawDigital(CCanvas& canvas)
 void CGauge::DrawStatic(CCanvas& canvas)
 {
     const QPoint origin = PictureOrigin();
-    canvas.BlitFrom(pagepicture::Picture(m_nBackgroundId, canvas.DevicePixelRatio()), origin.x(),
-                    origin.y());
+    canvas.BlitFrom(pagepicture::Picture(m_nBackgroundId, canvas.DevicePixelRatio()), origin.x(), origin.y());
     DrawFace(canvas);
 }
 

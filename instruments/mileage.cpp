@@ -47,10 +47,7 @@ void CMileage::OnMenuCommand(int index)
     update();
 }
 
-void CMileage::Reset()
-{
-    m_odometer.ForgetPreviousFix();
-}
+void CMileage::Reset() { m_odometer.ForgetPreviousFix(); }
 
 QString CMileage::GetValueText()
 {

@@ -11,10 +11,7 @@ constexpr double kSecondsPerDay = 86400.0;
 // km/h summed over two fixes, times seconds, to metres of their mean speed: 1 / 7.2.
 constexpr double kSumKmhSecondsToMetres = 0.1388888888888889;
 
-bool UsableSpeed(double kmh)
-{
-    return std::isfinite(kmh) && kmh >= 0.0 && kmh <= COdometer::kMaxSpeedKmh;
-}
+bool UsableSpeed(double kmh) { return std::isfinite(kmh) && kmh >= 0.0 && kmh <= COdometer::kMaxSpeedKmh; }
 
 // A leap second may read 23:59:60.x.
 bool UsableTime(double seconds)
@@ -51,17 +48,11 @@ bool COdometer::AddFix(double speedKmh, double secondsOfDay, bool replaying)
     return added;
 }
 
-void COdometer::SetTotal(double metres)
-{
-    m_dTotal = std::isfinite(metres) && metres >= 0.0 ? metres : 0.0;
-}
+void COdometer::SetTotal(double metres) { m_dTotal = std::isfinite(metres) && metres >= 0.0 ? metres : 0.0; }
 
 namespace mileage {
 
-bool IsKnownMode(UnitSystem system)
-{
-    return system >= US_METRIC && system <= US_NAUTIC;
-}
+bool IsKnownMode(UnitSystem system) { return system >= US_METRIC && system <= US_NAUTIC; }
 
 // Thousandths of a mile per metre is numerically the km/h-to-mph factor, and so for knots.
 double ValueFactor(UnitSystem system)

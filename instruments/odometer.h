@@ -30,9 +30,17 @@ public:
     // From the stored settings; a value that is not a finite distance (a damaged setting) is 0.
     void SetTotal(double metres);
     void ResetTrip() { m_dTrip = 0.0; }
-    void ResetTotal() { m_dTrip = 0.0; m_dTotal = 0.0; }
+    void ResetTotal()
+    {
+        m_dTrip = 0.0;
+        m_dTotal = 0.0;
+    }
     // The next fix is only remembered (after a restart of the receiver link).
-    void ForgetPreviousFix() { m_dPrevSpeed = -1.0; m_dPrevTime = -1.0; }
+    void ForgetPreviousFix()
+    {
+        m_dPrevSpeed = -1.0;
+        m_dPrevTime = -1.0;
+    }
 
 private:
     double m_dTotal = 0.0;

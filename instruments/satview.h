@@ -26,7 +26,7 @@ QColor SnrColour(int snr);
 
 int ChartFontSize(int radius); // chart labels are drawn only above 6
 int DiscRadius(int radius);
-int DiscFontSize(int radius);  // numbers in the discs only above 6
+int DiscFontSize(int radius); // numbers in the discs only above 6
 
 } // namespace satview
 

@@ -5,10 +5,7 @@
 enum class TickKind { Major, Middle, Minor };
 
 // The step of the middle ticks: divisions / 2, or divisions / 3 when divisions is divisible by 3.
-inline int MiddleTickStep(int divisions)
-{
-    return divisions % 3 != 0 ? divisions / 2 : divisions / 3;
-}
+inline int MiddleTickStep(int divisions) { return divisions % 3 != 0 ? divisions / 2 : divisions / 3; }
 
 // Defined for every division count: 0 (or a middle step of 0) names no major or middle tick.
 inline TickKind ClassifyTick(int i, int divisions)

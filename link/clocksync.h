@@ -13,7 +13,7 @@
 class CRMCSentence;
 
 struct CClockSyncResult {
-    bool m_bSet = false;           // the clock now shows m_nUnixSeconds
+    bool m_bSet = false;             // the clock now shows m_nUnixSeconds
     std::int64_t m_nUnixSeconds = 0; // the instant set or tried; 0 when there was none
     // What the user is shown on failure ("failed to set System Time.", caption "ERROR", OK);
     // both empty on success.

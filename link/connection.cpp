@@ -71,20 +71,11 @@ CConnection::CConnection(CConnectionState& state, Delivery deliver, QObject* par
 {
 }
 
-CConnection::~CConnection()
-{
-    Close();
-}
+CConnection::~CConnection() { Close(); }
 
-bool CConnection::IsOpen() const
-{
-    return m_state.m_bOpen;
-}
+bool CConnection::IsOpen() const { return m_state.m_bOpen; }
 
-bool CConnection::IsReplaying() const
-{
-    return m_state.m_bReplaying;
-}
+bool CConnection::IsReplaying() const { return m_state.m_bReplaying; }
 
 void CConnection::StopReader()
 {
@@ -147,8 +138,7 @@ bool CConnection::Write(const QByteArray& bytes)
     return true;
 }
 
-void CConnection::Deliver(unsigned generation, const std::shared_ptr<CReaderControl>& control,
-                          std::string_view line)
+void CConnection::Deliver(unsigned generation, const std::shared_ptr<CReaderControl>& control, std::string_view line)
 {
     // Even a line of a closed connection is marked handled, or its reader would wait for ever.
     if (generation == m_nGeneration && !control->Stopped()) m_deliver(line);

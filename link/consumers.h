@@ -12,13 +12,13 @@ class CRMCSentence;
 class IInstrumentSink {
 public:
     virtual ~IInstrumentSink() = default;
-    virtual void SetAltitude(double metres) = 0;             // altimeter
-    virtual void SetTimeOfDay(double utcSecondsOfDay) = 0;   // clock
-    virtual void SetSpeed(double kmh) = 0;                   // speedometer
+    virtual void SetAltitude(double metres) = 0;           // altimeter
+    virtual void SetTimeOfDay(double utcSecondsOfDay) = 0; // clock
+    virtual void SetSpeed(double kmh) = 0;                 // speedometer
     // Compass: course over ground, bearing and distance in metres to the target (-1, -1 without
     // one).
     virtual void SetHeading(double course, double bearing, double metres) = 0;
-    virtual void SetSatellites(const CNMEAParser& parser) = 0; // satellite view
+    virtual void SetSatellites(const CNMEAParser& parser) = 0;        // satellite view
     virtual void AddFix(const CRMCSentence& rmc, bool replaying) = 0; // mileage counter
 };
 

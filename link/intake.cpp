@@ -50,9 +50,9 @@ void CSentenceIntake::OnGSV()
     if (m_pInstruments) m_pInstruments->SetSatellites(m_parser);
     if (m_pMap && m_pMap->ColorCodeReception()) {
         // No satellite in view means no reception, not a division by zero.
-        double share = gsv.m_nInView > 0 ? static_cast<double>(m_parser.m_gga.m_nSatsUsed) /
-                                               static_cast<double>(gsv.m_nInView)
-                                         : 0.0;
+        double share = gsv.m_nInView > 0
+                           ? static_cast<double>(m_parser.m_gga.m_nSatsUsed) / static_cast<double>(gsv.m_nInView)
+                           : 0.0;
         m_pMap->SetReception(share);
     }
 }

@@ -10,8 +10,8 @@ namespace {
 const char* const kKey = "Software\\Tervion\\LogSettings";
 
 // The stored value names, by SentenceType.
-const std::array<const char*, CLogRates::kTypes> kRateNames = {"GGARate", "GSARate", "GSVRate",
-                                                               "RMCRate", "VTGRate"};
+const std::array<const char*, CLogRates::kTypes> kRateNames = {"GGARate", "GSARate", "GSVRate", "RMCRate",
+                                                               "VTGRate"};
 
 // A 4-byte value; anything of another size counts as missing.
 bool ReadInt32(CRegistryKey& key, const char* name, std::int32_t& value)

@@ -15,8 +15,8 @@ public:
     static constexpr int kTypes = 5;
 
     struct Rule {
-        bool m_bRecord = true;      // the type's check box
-        int m_nRate = 1;            // every n-th sentence (GSV: group) is written; 0 = not recorded
+        bool m_bRecord = true;       // the type's check box
+        int m_nRate = 1;             // every n-th sentence (GSV: group) is written; 0 = not recorded
         std::string m_strRate = "1"; // the text of the type's rate box, as the user left it
         // Sentences (GSV: complete groups) seen since the last reset. Unsigned, so running over
         // simply starts again at 0.

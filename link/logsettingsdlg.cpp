@@ -20,7 +20,11 @@ struct Row {
 };
 // Top to bottom as on the handheld: GGA, RMC, GSV, GSA, VTG.
 const std::array<Row, CLogRates::kTypes> kRows = {{
-    {ST_GGA, "GGA"}, {ST_RMC, "RMC"}, {ST_GSV, "GSV"}, {ST_GSA, "GSA"}, {ST_VTG, "VTG"},
+    {ST_GGA, "GGA"},
+    {ST_RMC, "RMC"},
+    {ST_GSV, "GSV"},
+    {ST_GSA, "GSA"},
+    {ST_VTG, "VTG"},
 }};
 
 // Narrow enough that two of them and their check boxes fit a 240-pixel screen.

@@ -170,7 +170,8 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
         // Silence counts from the last byte, or from the end of a long hand-over.
         silentSince = m_time.Now();
         const QSerialPort::SerialPortError error = port.error();
-        if (!port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)) gone = true;
+        if (!port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError))
+            gone = true;
     }
     port.close();
     EndByItself();
@@ -182,7 +183,8 @@ void CReaderThread::RunFile(int fd)
     auto pacedHandOver = [this](std::string_view line) {
         // One GGA line per delay period; the delay may change during the replay.
         if (line.size() >= 5 && line[4] == 'G') {
-            if (!m_control->SleepFor(m_time, std::chrono::milliseconds(m_state.m_nReplayDelay.load()))) return false;
+            if (!m_control->SleepFor(m_time, std::chrono::milliseconds(m_state.m_nReplayDelay.load())))
+                return false;
         }
         return HandOver(line, nullptr);
     };

@@ -35,8 +35,7 @@ int CReceiverCommand::Send(const Writer& writer, int repeatCount) const
     if (sentence.size() > kMaxSentence) return 0;
     const int times = static_cast<unsigned char>(repeatCount);
     int written = 0;
-    for (int i = 0; i < times; ++i)
-        written = writer(sentence) ? static_cast<int>(sentence.size()) : 0;
+    for (int i = 0; i < times; ++i) written = writer(sentence) ? static_cast<int>(sentence.size()) : 0;
     return written;
 }
 

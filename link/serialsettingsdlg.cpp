@@ -19,10 +19,11 @@ namespace {
 
 const QString kKey = QStringLiteral("Software\\Tervion\\SerialPort");
 
-constexpr std::array<int, CSerialSettingsDlg::kBaudRateCount> kBaudRates = {
-    4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
+constexpr std::array<int, CSerialSettingsDlg::kBaudRateCount> kBaudRates = {4800,   9600,  14400, 19200,
+                                                                            38400,  56000, 57600, 115200,
+                                                                            128000, 256000};
 
-const char* const kBaudItems[] = {"4800",  "9600",   "14400",  "19200",  "38400",
+const char* const kBaudItems[] = {"4800",  "9600",  "14400",  "19200",  "38400",
                                   "56000", "57600", "115200", "128000", "256000"};
 const char* const kProtocolItems[] = {"NMEA"};
 const char* const kParityItems[] = {"NoParity", "EvenParity", "OddParity", "MarkParity", "SpaceParity"};
@@ -190,10 +191,7 @@ CSerialSettingsDlg::CSerialSettingsDlg(QWidget* parent) : QDialog(parent)
     FillControls();
 }
 
-int CSerialSettingsDlg::BaudRate() const
-{
-    return BaudRateOf(m_nBaud);
-}
+int CSerialSettingsDlg::BaudRate() const { return BaudRateOf(m_nBaud); }
 
 int CSerialSettingsDlg::BaudRateOf(int index)
 {

@@ -4,8 +4,8 @@
 
 std::string CDateTime::ToText() const
 {
-    return tervion::Format("%04d-%02d-%02d %02d:%02d:%02d", m_nYear, m_nMonth, m_nDay, m_nHour,
-                           m_nMinute, m_nSecond);
+    return tervion::Format("%04d-%02d-%02d %02d:%02d:%02d", m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute,
+                           m_nSecond);
 }
 
 int CDateTime::DaysInMonth(int year, int month)

@@ -138,7 +138,9 @@ void VisitFields(const CVTGSentence&, V&&)
 namespace fields_detail {
 struct AnyField {
     template <typename T>
-    void operator()(std::string_view, const T&) const {}
+    void operator()(std::string_view, const T&) const
+    {
+    }
 };
 } // namespace fields_detail
 

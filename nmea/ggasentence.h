@@ -15,13 +15,13 @@ public:
     int GetType() const override { return ST_GGA; }
     bool Parse(const CNMEATokenizer& tokenizer) override;
 
-    std::string m_strTime;     // UTC hhmmss[.ss] as received
-    int m_nQuality = 0;        // 0 no fix, 1 GPS, 2 differential; above 0 counts as a fix
+    std::string m_strTime; // UTC hhmmss[.ss] as received
+    int m_nQuality = 0;    // 0 no fix, 1 GPS, 2 differential; above 0 counts as a fix
     int m_nSatsUsed = 0;
-    double m_dHDOP = 0.0;      // 0.0 is replaced by 50.0
-    double m_dAltitude = 0.0;  // metres above mean sea level as received
-    double m_dGeoidSep = 0.0;  // metres; shown altitude is m_dAltitude - m_dGeoidSep
-    double m_dDGPSAge = 0.0;   // seconds
+    double m_dHDOP = 0.0;     // 0.0 is replaced by 50.0
+    double m_dAltitude = 0.0; // metres above mean sea level as received
+    double m_dGeoidSep = 0.0; // metres; shown altitude is m_dAltitude - m_dGeoidSep
+    double m_dDGPSAge = 0.0;  // seconds
     int m_nDGPSStation = 0;
-    CPosition m_position;      // altitude component 0
+    CPosition m_position; // altitude component 0
 };

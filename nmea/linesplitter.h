@@ -19,7 +19,11 @@ public:
     std::string TakeRest();
 
     // Drops the unfinished line (after a reception time-out).
-    void Clear() { m_line.clear(); m_complete = false; }
+    void Clear()
+    {
+        m_line.clear();
+        m_complete = false;
+    }
 
 private:
     std::string m_line;

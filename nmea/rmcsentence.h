@@ -16,12 +16,12 @@ public:
     int GetType() const override { return ST_RMC; }
     bool Parse(const CNMEATokenizer& tokenizer) override;
 
-    std::string m_strTime;        // UTC hhmmss[.ss] as received
-    std::string m_strStatus;      // "A" valid, "V" warning; nothing depends on it
+    std::string m_strTime;   // UTC hhmmss[.ss] as received
+    std::string m_strStatus; // "A" valid, "V" warning; nothing depends on it
     double m_dSpeedKnots = 0.0;
-    double m_dCourse = 0.0;       // degrees true
-    std::string m_strDate;        // ddmmyy as received
-    double m_dMagVar = 0.0;       // degrees
+    double m_dCourse = 0.0; // degrees true
+    std::string m_strDate;  // ddmmyy as received
+    double m_dMagVar = 0.0; // degrees
     std::string m_strMagVarDir;
     double m_dSpeedKmh = 0.0;     // m_dSpeedKnots x 1.852
     double m_dSecondsOfDay = 0.0; // UTC, with the fraction; 0.0 when time or date is unusable

@@ -19,8 +19,7 @@ bool ReadTime(std::string_view text, TimeOfDay& out)
     if (text.size() < 6) return false;
     TimeOfDay t;
     int wholeSeconds = 0;
-    if (!TwoDigits(text, 0, t.hours) || !TwoDigits(text, 2, t.minutes) ||
-        !TwoDigits(text, 4, wholeSeconds))
+    if (!TwoDigits(text, 0, t.hours) || !TwoDigits(text, 2, t.minutes) || !TwoDigits(text, 4, wholeSeconds))
         return false;
     if (!tervion::ScanDouble(text.substr(4), t.seconds)) return false;
     if (t.hours > 23 || t.minutes > 59 || !(t.seconds >= 0.0 && t.seconds < 61.0)) return false;

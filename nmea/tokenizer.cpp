@@ -3,10 +3,7 @@
 #include "base/numtext.h"
 #include "nmea/checksum.h"
 
-CNMEATokenizer::CNMEATokenizer()
-{
-    m_fields.reserve(24);
-}
+CNMEATokenizer::CNMEATokenizer() { m_fields.reserve(24); }
 
 int CNMEATokenizer::Tokenize(std::string_view line)
 {
@@ -24,9 +21,9 @@ int CNMEATokenizer::Tokenize(std::string_view line)
 
     // Logs written on Linux end their lines in LF alone; that LF ends the line as the CR of
     // CR LF does, so both read alike (an LF after a CR is not looked at, as before).
-    const std::size_t loneLF =
-        text.size() >= 2 && text.back() == '\n' && text[text.size() - 2] != '\r' ? text.size() - 1
-                                                                                : std::string_view::npos;
+    const std::size_t loneLF = text.size() >= 2 && text.back() == '\n' && text[text.size() - 2] != '\r'
+                                   ? text.size() - 1
+                                   : std::string_view::npos;
     std::size_t fieldStart = 0;
     std::string_view transmitted;
     bool terminated = false;
@@ -67,15 +64,9 @@ std::string_view CNMEATokenizer::GetField(int i) const
     return m_fields[static_cast<std::size_t>(i)];
 }
 
-void CNMEATokenizer::GetString(int i, std::string& out) const
-{
-    out.assign(GetField(i));
-}
+void CNMEATokenizer::GetString(int i, std::string& out) const { out.assign(GetField(i)); }
 
-int CNMEATokenizer::GetInt(int i, int& out) const
-{
-    return tervion::ScanInt(GetField(i), out) ? 1 : 0;
-}
+int CNMEATokenizer::GetInt(int i, int& out) const { return tervion::ScanInt(GetField(i), out) ? 1 : 0; }
 
 int CNMEATokenizer::GetDouble(int i, double& out) const
 {

@@ -103,8 +103,7 @@ CDataLogView::CDataLogView(QWidget* parent, platform::ITimeSource& time) : QWidg
 
     connect(m_pClear, &QPushButton::clicked, this, &CDataLogView::OnClear);
     connect(m_pHistory, &QComboBox::currentIndexChanged, this, &CDataLogView::UpdateData);
-    for (QCheckBox* box : {m_pCheckGGA, m_pCheckRMC, m_pCheckVTG, m_pCheckGSV, m_pCheckGSA,
-                           m_pCheckOthers})
+    for (QCheckBox* box : {m_pCheckGGA, m_pCheckRMC, m_pCheckVTG, m_pCheckGSV, m_pCheckGSA, m_pCheckOthers})
         connect(box, &QCheckBox::clicked, this, &CDataLogView::UpdateData);
 
     // The four-second period is part of the behaviour: the real source's timers are precise.
@@ -126,24 +125,20 @@ bool CDataLogView::Shows(int sentenceType) const
     }
 }
 
-int CDataLogView::HistoryLimit() const
-{
-    return 1 << (std::clamp(m_nHistory, 0, kHistoryChoices - 1) + 4);
-}
+int CDataLogView::HistoryLimit() const { return 1 << (std::clamp(m_nHistory, 0, kHistoryChoices - 1) + 4); }
 
 QString CDataLogView::DisplayText(std::string_view line)
 {
     // The control pictures (U+2400...) would be shorter, but the usual fonts have no glyph for
     // them and show empty boxes; the ASCII names read everywhere.
-    static const char* const kControlNames[32] = {
-        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
-        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    static const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                                  "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                                  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                                  "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     static const char kHex[] = "0123456789ABCDEF";
 
     // The line's own end closes its monitor line; a CR would only show as a stray glyph.
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
 
     QString text;
     text.reserve(static_cast<qsizetype>(line.size()) + 1);

@@ -27,7 +27,10 @@ const QColor kFrameGrey(0x80, 0x80, 0x80);
 const QColor kBandBlue(0x00, 0x00, 0xFF);
 const QColor kDotYellow(0xFF, 0xFF, 0x00);
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 QString QualityText(int quality)
 {
@@ -183,9 +186,9 @@ void CGPSData::BuildPosition()
     std::string altitude;
     const UnitSystem system = m_nUnitSystem == US_NAUTIC ? US_IMPERIAL : m_nUnitSystem;
     CDistance(gga.m_dAltitude - gga.m_dGeoidSep).Format(altitude, system);
-    m_position.push_back({gga.m_dGeoidSep != 0.0 ? QStringLiteral("Altitude (corr.):")
-                                                 : QStringLiteral("Altitude (geoid):"),
-                          Text(altitude)});
+    m_position.push_back(
+        {gga.m_dGeoidSep != 0.0 ? QStringLiteral("Altitude (corr.):") : QStringLiteral("Altitude (geoid):"),
+         Text(altitude)});
 }
 
 void CGPSData::BuildHeading()

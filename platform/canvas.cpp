@@ -24,9 +24,11 @@ QSize DeviceSize(QSize size, qreal dpr)
 } // namespace
 
 CCanvas::CCanvas(QSize size, qreal dpr)
-    : m_size(size.expandedTo(QSize(0, 0))), m_dpr(dpr > 0 ? dpr : 1.0),
+    : m_size(size.expandedTo(QSize(0, 0))),
+      m_dpr(dpr > 0 ? dpr : 1.0),
       // Opaque pixels only: the exclusive-or of night mode then complements colours, never alpha.
-      m_image(DeviceSize(m_size, m_dpr), QImage::Format_RGB32), m_font(GaugeFont(9, 400))
+      m_image(DeviceSize(m_size, m_dpr), QImage::Format_RGB32),
+      m_font(GaugeFont(9, 400))
 {
     m_image.setDevicePixelRatio(m_dpr);
     m_image.fill(Qt::white);
@@ -88,8 +90,7 @@ void CCanvas::ApplyPen(QPainter& p) const
     const int width = std::max(1, m_pen.width);
     // A one-pixel pen squares off its ends so both end pixels are covered; wider pens end round,
     // as the handheld's geometric pens did.
-    QPen pen(m_pen.color, width, Qt::SolidLine, width == 1 ? Qt::SquareCap : Qt::RoundCap,
-             Qt::RoundJoin);
+    QPen pen(m_pen.color, width, Qt::SolidLine, width == 1 ? Qt::SquareCap : Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
 }
 
@@ -255,8 +256,7 @@ void CCanvas::BlitXor(const CCanvas& src)
     for (int y = 0; y < m_image.height(); ++y) {
         auto* dst = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         const auto* s = reinterpret_cast<const QRgb*>(other.constScanLine(y));
-        for (int x = 0; x < m_image.width(); ++x)
-            dst[x] = ((dst[x] ^ s[x]) & 0x00FFFFFFu) | 0xFF000000u;
+        for (int x = 0; x < m_image.width(); ++x) dst[x] = ((dst[x] ^ s[x]) & 0x00FFFFFFu) | 0xFF000000u;
     }
 }
 

@@ -28,7 +28,7 @@ inline QRect Rect(int left, int top, int right, int bottom)
 
 struct CPen {
     QColor color = Qt::black;
-    int width = 1;   // 0 draws one pixel wide
+    int width = 1;     // 0 draws one pixel wide
     bool null = false; // no outline at all
 };
 
@@ -65,11 +65,11 @@ public:
     void SetAntialias(bool on) { m_antialias = on; }
 
     void Fill(const QColor& color);
-    void FillRect(const QRect& rect, const QColor& color); // rect as (left, top, right, bottom): use Rect()
-    void Line(int x1, int y1, int x2, int y2);             // with the pen, both end points drawn
-    void LineF(QPointF from, QPointF to);                  // sub-pixel end points (antialiased needles)
+    void FillRect(const QRect& rect, const QColor& color);  // rect as (left, top, right, bottom): use Rect()
+    void Line(int x1, int y1, int x2, int y2);              // with the pen, both end points drawn
+    void LineF(QPointF from, QPointF to);                   // sub-pixel end points (antialiased needles)
     void Ellipse(int left, int top, int right, int bottom); // pen outline, brush fill
-    void Polygon(const std::vector<QPointF>& points);        // pen outline, brush fill
+    void Polygon(const std::vector<QPointF>& points);       // pen outline, brush fill
     void SetPixel(int x, int y, const QColor& color);
     // Text in the rectangle (left, top, right, bottom exclusive), single line.
     void DrawText(const QString& text, int left, int top, int right, int bottom, int flags = Center | VCenter);

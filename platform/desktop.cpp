@@ -29,8 +29,8 @@ const char kHelpName[] = "/help/Tervion.htm";
 QString HelpFile()
 {
     QString beside = QCoreApplication::instance()
-                               ? QCoreApplication::applicationDirPath() + QLatin1String(kHelpName)
-                               : QString();
+                         ? QCoreApplication::applicationDirPath() + QLatin1String(kHelpName)
+                         : QString();
     if (!beside.isEmpty() && QFileInfo(beside).isFile()) return beside;
     QString source = QLatin1String(TERVION_RESOURCE_DIR) + QLatin1String(kHelpName);
     if (QFileInfo(source).isFile()) return source;
@@ -137,26 +137,24 @@ private:
                 done(std::nullopt);
                 return;
             }
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QLatin1String(kService), QLatin1String(kObject), QLatin1String(kService),
-                QStringLiteral("Inhibit"));
+            QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kObject),
+                                                               QLatin1String(kService), QStringLiteral("Inhibit"));
             call << QStringLiteral("Tervion") << QStringLiteral("Receiving GPS fixes");
             auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
             QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                              [this, watcher, done = std::move(done)] {
                                  QDBusPendingReply<quint32> reply = *watcher;
                                  watcher->deleteLater();
-                                 done(reply.isValid() ? std::optional<quint32>(reply.value())
-                                                      : std::nullopt);
+                                 done(reply.isValid() ? std::optional<quint32>(reply.value()) : std::nullopt);
                                  if (!m_timer.isActive()) Schedule(m_hold.Check());
                              });
         };
         desktop.release = [](quint32 cookie) {
             QDBusConnection bus = QDBusConnection::sessionBus();
             if (!bus.isConnected()) return;
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QLatin1String(kService), QLatin1String(kObject), QLatin1String(kService),
-                QStringLiteral("UnInhibit"));
+            QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kObject),
+                                                               QLatin1String(kService),
+                                                               QStringLiteral("UnInhibit"));
             call << cookie;
             bus.send(call);
         };
@@ -185,9 +183,6 @@ void KeepAwake()
     g_keeper->Touch();
 }
 
-bool IsKeptAwake()
-{
-    return g_keeper && g_keeper->Held();
-}
+bool IsKeptAwake() { return g_keeper && g_keeper->Held(); }
 
 } // namespace platform

@@ -46,8 +46,7 @@ int ResultOf(QMessageBox::StandardButton button)
 
 } // namespace
 
-int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-               MsgIcon icon)
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
     if (g_handler) return g_handler(MessageRequest{text, caption, icon, buttons});
     // Without a widget application there is nowhere to show a box; closing it is the honest answer.

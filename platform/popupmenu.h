@@ -11,8 +11,8 @@ class QWidget;
 namespace platform {
 
 struct PopupItem {
-    int id = 0;          // returned when chosen; 0 for a separator
-    QString text;        // empty for a separator
+    int id = 0;   // returned when chosen; 0 for a separator
+    QString text; // empty for a separator
     bool checked = false;
     bool separator = false;
 };

@@ -77,7 +77,8 @@ void PlaySoundFile(const QString& name)
     // Effects belong to the application's thread; a call from elsewhere is handed over, never
     // waited for.
     if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [name] { Play(name); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [name] { Play(name); }, Qt::QueuedConnection);
         return;
     }
     Play(name);

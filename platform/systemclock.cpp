@@ -38,9 +38,6 @@ ISystemClock& SystemClock()
     return g_override ? *g_override : real;
 }
 
-void SetSystemClock(ISystemClock* clock)
-{
-    g_override = clock;
-}
+void SetSystemClock(ISystemClock* clock) { g_override = clock; }
 
 } // namespace platform

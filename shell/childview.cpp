@@ -42,15 +42,9 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_pSheet);
 }
 
-QWidget& CChildView::DashboardPage()
-{
-    return *m_pDashboard;
-}
+QWidget& CChildView::DashboardPage() { return *m_pDashboard; }
 
-QWidget& CChildView::ListPage()
-{
-    return *m_pList;
-}
+QWidget& CChildView::ListPage() { return *m_pList; }
 
 // The pages go before the sheet's own destruction, each writing what it stores.
 CChildView::~CChildView() = default;

@@ -44,11 +44,13 @@ void CDashboardController::RegisterCommands(CCommandRouter& router)
     router.Add(cmd::ZoomIn, {[=] {
                                  if (dashboardShown()) dashboard().SetExclusive(true);
                              },
-                             [=] { return dashboardShown() && !dashboard().IsExclusive(); }, {}});
+                             [=] { return dashboardShown() && !dashboard().IsExclusive(); },
+                             {}});
     router.Add(cmd::ZoomOut, {[=] {
                                   if (dashboardShown()) dashboard().SetExclusive(false);
                               },
-                              [=] { return dashboardShown() && dashboard().IsExclusive(); }, {}});
+                              [=] { return dashboardShown() && dashboard().IsExclusive(); },
+                              {}});
 }
 
 void CDashboardController::SetUnits(UnitSystem units)

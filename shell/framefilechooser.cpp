@@ -33,8 +33,8 @@ std::optional<QString> CFrameFileChooser::ChooseSaveFile(const platform::FileDia
 
 void CFrameFileChooser::RegisterCommands(CCommandRouter& router)
 {
-    router.Add(cmd::SelectorStandard, {[this] { m_bAdvancedFileSelector = false; }, {},
-                                       [this] { return !m_bAdvancedFileSelector; }});
+    router.Add(cmd::SelectorStandard,
+               {[this] { m_bAdvancedFileSelector = false; }, {}, [this] { return !m_bAdvancedFileSelector; }});
 }
 
 void CFrameFileChooser::ReadSettings(CRegistryKey& key)

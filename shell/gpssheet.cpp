@@ -19,8 +19,8 @@ bool CGPSSheet::eventFilter(QObject* watched, QEvent* event)
         // Enter would press a page's default button by accident.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
         if (m_pKeyPage && m_pKeyPage->isVisible() && watched != m_pKeyPage) {
-            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(),
-                           key->isAutoRepeat(), static_cast<ushort>(key->count()));
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           static_cast<ushort>(key->count()));
             QCoreApplication::sendEvent(m_pKeyPage, &copy);
             return true;
         }

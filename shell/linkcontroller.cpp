@@ -62,20 +62,22 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
     auto open = [this] { return m_pLink->IsOpen(); };
     auto replaying = [this] { return m_pLink->IsReplaying(); };
     router.Add(cmd::Configure, {[this] { m_serialSettings.exec(); }, {}, {}});
-    router.Add(cmd::PlainConnect, {[this] {
-                                       if (!m_serialSettings.IsConfigured() &&
-                                           m_serialSettings.exec() != QDialog::Accepted)
-                                           return;
-                                       OpenPort();
-                                   },
-                                   {}, {}});
+    router.Add(cmd::PlainConnect,
+               {[this] {
+                    if (!m_serialSettings.IsConfigured() && m_serialSettings.exec() != QDialog::Accepted)
+                        return;
+                    OpenPort();
+                },
+                {},
+                {}});
     router.Add(cmd::Disconnect, {[this] { ClosePort(); }, [=] { return open() && !replaying(); }, {}});
-    router.Add(cmd::AutoConnect, {[this] { m_bAutoConnect = !m_bAutoConnect; },
-                                  [this] { return m_serialSettings.IsConfigured(); },
-                                  [this] { return m_bAutoConnect; }});
+    router.Add(cmd::AutoConnect,
+               {[this] { m_bAutoConnect = !m_bAutoConnect; },
+                [this] { return m_serialSettings.IsConfigured(); }, [this] { return m_bAutoConnect; }});
     const std::pair<int, int> speeds[] = {{cmd::Replay100, 1000}, {cmd::Replay200, 500}, {cmd::Replay400, 250}};
     for (auto [id, delay] : speeds)
-        router.Add(id, {[this, delay = delay] { m_connection.m_nReplayDelay = delay; }, {},
+        router.Add(id, {[this, delay = delay] { m_connection.m_nReplayDelay = delay; },
+                        {},
                         [this, delay = delay] { return m_connection.m_nReplayDelay == delay; }});
     router.Add(cmd::StopReplay, {[this] { ClosePort(); }, [=] { return open() && replaying(); }, {}});
     router.Add(cmd::Replay, {[this] {
@@ -83,15 +85,19 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
                                          "NMEA Log Files (*.nmea);;All Files (*)", "*.nmea"))
                                      StartReplay(*file);
                              },
-                             {}, {}});
+                             {},
+                             {}});
     router.Add(cmd::LogSettings, {[this] { m_logSettings.exec(); }, {}, {}});
     router.Add(cmd::CreateLog, {[this] { CreateLog(); }, [this] { return !m_logFile.IsLogging(); }, {}});
     router.Add(cmd::StopLogging, {[this] { m_logFile.Stop(); }, [this] { return m_logFile.IsLogging(); }, {}});
     router.Add(cmd::SyncClock, {[this] { SyncClockFromGPS(); },
-                                [this] { return CanSyncSystemClock(m_connection, m_parser.m_gga.m_nQuality); }, {}});
-    router.Add(cmd::AutoSync, {[this] { m_intake.m_bAutoSync = !m_intake.m_bAutoSync; }, {},
+                                [this] { return CanSyncSystemClock(m_connection, m_parser.m_gga.m_nQuality); },
+                                {}});
+    router.Add(cmd::AutoSync, {[this] { m_intake.m_bAutoSync = !m_intake.m_bAutoSync; },
+                               {},
                                [this] { return m_intake.m_bAutoSync; }});
-    router.Add(cmd::FixSound, {[this] { m_intake.m_bPlaySound = !m_intake.m_bPlaySound; }, {},
+    router.Add(cmd::FixSound, {[this] { m_intake.m_bPlaySound = !m_intake.m_bPlaySound; },
+                               {},
                                [this] { return m_intake.m_bPlaySound; }});
     router.Add(cmd::ProgramCS, {[this] {
                                     ProgramChipset([this](const std::string& bytes) {
@@ -175,10 +181,7 @@ void CLinkController::PlaySound(std::string_view name)
     platform::PlaySoundFile(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-void CLinkController::KeepAwake()
-{
-    platform::KeepAwake();
-}
+void CLinkController::KeepAwake() { platform::KeepAwake(); }
 
 void CLinkController::ShowError(const QString& text)
 {

@@ -23,10 +23,7 @@
 #include "shell/waypointcontroller.h"
 
 // The pictures live in the shell library; a static library's resources must be registered by hand.
-static void InitResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
+static void InitResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 const char kDefaultWebAddress[] = "https://tervion.org/";
@@ -48,7 +45,8 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     m_pLink = std::make_unique<CLinkController>(this, m_parser, m_intake, m_connection, *m_pFileChooser);
     m_pWaypoints = std::make_unique<CWaypointController>(this, m_parser, platform::DataDir(), *m_pFileChooser,
                                                          m_nCoordFormat, m_strWebAddress);
-    m_pDashboard = std::make_unique<CDashboardController>(*m_pChildView, [this] { return m_connection.m_bOpen.load(); });
+    m_pDashboard = std::make_unique<CDashboardController>(*m_pChildView,
+                                                          [this] { return m_connection.m_bOpen.load(); });
 
     m_intake.SetServices(m_pLink.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
@@ -118,10 +116,13 @@ void CMainFrame::WriteSettings()
 void CMainFrame::RegisterCommands()
 {
     m_commands.Add(cmd::Quit, {[this] { Quit(); }, {}, {}});
-    const std::pair<int, CoordFormat> formats[] = {
-        {cmd::CoordDD, CF_DD_DDDDDD}, {cmd::CoordDDMM, CF_DDMM_MMMM}, {cmd::CoordDDMMSS, CF_DDMMSS_SS}, {cmd::CoordUTM, CF_UTM}};
+    const std::pair<int, CoordFormat> formats[] = {{cmd::CoordDD, CF_DD_DDDDDD},
+                                                   {cmd::CoordDDMM, CF_DDMM_MMMM},
+                                                   {cmd::CoordDDMMSS, CF_DDMMSS_SS},
+                                                   {cmd::CoordUTM, CF_UTM}};
     for (auto [id, format] : formats)
-        m_commands.Add(id, {[this, format = format] { SetCoordFormat(format); }, {},
+        m_commands.Add(id, {[this, format = format] { SetCoordFormat(format); },
+                            {},
                             [this, format = format] { return m_nCoordFormat == format; }});
     m_commands.Add(cmd::About, {[this] { ShowAbout(); }, {}, {}});
     m_pFileChooser->RegisterCommands(m_commands);
@@ -148,15 +149,9 @@ void CMainFrame::SetCoordFormat(CoordFormat format)
     m_pChildView->GPSData().SetCoordFormat(format);
 }
 
-int CMainFrame::OnLine(std::string_view line)
-{
-    return m_intake.HandleLine(line);
-}
+int CMainFrame::OnLine(std::string_view line) { return m_intake.HandleLine(line); }
 
-void CMainFrame::StartDemo(const QString& file)
-{
-    m_pLink->StartDemo(file);
-}
+void CMainFrame::StartDemo(const QString& file) { m_pLink->StartDemo(file); }
 
 void CMainFrame::Quit()
 {

@@ -58,8 +58,7 @@ enum class ReadStatus { Ok, NotLoaded, WrongRoot };
 
 // Collects the file's waypoints in document order; never touches the caller's list, so that a
 // file that fails half-way adds nothing.
-ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<CWaypoint>& found,
-                         QString& why)
+ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<CWaypoint>& found, QString& why)
 {
     const bool gpx = type == WaypointFileType::GPX;
     const QLatin1StringView rootName(gpx ? "gpx" : "loc");
@@ -85,15 +84,15 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
         case QXmlStreamReader::DTD:
             // Internal entities would be expanded on every reference (the "billion laughs");
             // external ones must never be fetched. No waypoint file needs either.
-            if (!reader.entityDeclarations().isEmpty() ||
-                reader.text().contains(QLatin1StringView("<!ENTITY"))) {
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1StringView("<!ENTITY"))) {
                 why = AtLine(reader, QStringLiteral("The file declares entities; such files are not read."));
                 return ReadStatus::NotLoaded;
             }
             break;
         case QXmlStreamReader::StartElement:
             if (++depth > kMaxDepth) {
-                why = AtLine(reader, QStringLiteral("Elements are nested more than %1 levels deep.").arg(kMaxDepth));
+                why = AtLine(reader,
+                             QStringLiteral("Elements are nested more than %1 levels deep.").arg(kMaxDepth));
                 return ReadStatus::NotLoaded;
             }
             if (depth == 1) {
@@ -235,14 +234,11 @@ CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypoin
     std::vector<CWaypoint> found;
     QString why;
     switch (ReadWaypoints(source, type, found, why)) {
-    case ReadStatus::NotLoaded:
-        result.error = LoadFailed(why);
-        return result;
+    case ReadStatus::NotLoaded: result.error = LoadFailed(why); return result;
     case ReadStatus::WrongRoot:
         result.error = QStringLiteral("import attempt failed!\n\n") + why;
         return result;
-    case ReadStatus::Ok:
-        break;
+    case ReadStatus::Ok: break;
     }
     // Each goes to the head in file order: the file's last waypoint ends up first.
     for (const CWaypoint& waypoint : found) list.push_front(waypoint);

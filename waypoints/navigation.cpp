@@ -70,10 +70,7 @@ CNavigation::CNavigation(const CNMEAParser& parser, CWaypointStore& store) : m_p
     m_store.AddObserver(this);
 }
 
-CNavigation::~CNavigation()
-{
-    m_store.RemoveObserver(this);
-}
+CNavigation::~CNavigation() { m_store.RemoveObserver(this); }
 
 bool CNavigation::HasTarget() const
 {

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current,
-                                       CoordFormat format, QWidget* parent)
+CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current, CoordFormat format,
+                                       QWidget* parent)
     : QDialog(parent), m_list(list), m_pCurrent(current), m_pSelected(current), m_format(format)
 {
     setObjectName("selectWaypointDialog");

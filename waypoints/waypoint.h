@@ -13,7 +13,9 @@ public:
     // Copies name, position (all three values), radius and description; the reserved fields are
     // not copied, so every waypoint in a list has them at 0.
     CWaypoint(const CWaypoint& other)
-        : m_strName(other.m_strName), m_position(other.m_position), m_dRadius(other.m_dRadius),
+        : m_strName(other.m_strName),
+          m_position(other.m_position),
+          m_dRadius(other.m_dRadius),
           m_strDescription(other.m_strDescription)
     {
     }
@@ -28,7 +30,7 @@ public:
     virtual ~CWaypoint() = default;
 
     QString m_strName = QStringLiteral("unnamed");
-    CPosition m_position;  // the altitude is never stored in the file
+    CPosition m_position;   // the altitude is never stored in the file
     double m_dRadius = 1.0; // seconds of arc
     QString m_strDescription;
     std::int32_t m_nReserved1 = 0; // written to and read from the file; no other use

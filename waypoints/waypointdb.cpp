@@ -93,8 +93,8 @@ QString CopyAside(const QString& path, const QByteArray& data)
 {
     const QFileInfo info(path);
     const QDir dir = info.absoluteDir();
-    const QStringList copies =
-        dir.entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList copies = dir.entryList({info.fileName() + QStringLiteral(".damaged-*")},
+                                             QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : copies) {
         QFile copy(dir.filePath(name));
         if (copy.size() != data.size() || !copy.open(QIODevice::ReadOnly)) continue;
@@ -242,7 +242,8 @@ CLoadResult LoadWaypoints(CWaypointList& list, const QString& dataDir)
         // A file that is there but cannot be read is still someone's database: not passed over.
         case ReadStatus::CannotOpen: return {false, UnableToOpen(), QString()};
         case ReadStatus::Damaged:
-            return {false, DamageReport(path, data) + QStringLiteral("\nThe waypoint list starts empty."), QString()};
+            return {false, DamageReport(path, data) + QStringLiteral("\nThe waypoint list starts empty."),
+                    QString()};
         }
     }
     return {false, UnableToOpen(), QString()};
@@ -267,8 +268,7 @@ bool InstallWorldpoints(const QString& dataDir, QString* error)
     QDir().mkpath(dataDir);
     QSaveFile out(target);
     // Unbuffered, so that a short write shows (see WriteWaypointFile).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() ||
-        !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
         if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), out.errorString());
         out.cancelWriting();
         return false;

@@ -22,9 +22,9 @@ inline constexpr char kWorldpointsFileName[] = "Worldpoints.wdb";
 inline constexpr char kUnableToOpenDatabase[] = "Unable to open\nWaypoint-Database.";
 
 struct CLoadResult {
-    bool ok = false;  // the list holds a database's waypoints
-    QString message;  // what the user must be told (caption "ERROR", error icon); empty when nothing
-    QString source;   // the file the list came from; empty when nothing was loaded
+    bool ok = false; // the list holds a database's waypoints
+    QString message; // what the user must be told (caption "ERROR", error icon); empty when nothing
+    QString source;  // the file the list came from; empty when nothing was loaded
 };
 
 // At start: Waypoints.wdb, else Worldpoints.wdb, else kUnableToOpenDatabase. The list is cleared

@@ -34,10 +34,7 @@ CLoadResult CWaypointStore::Load()
     return result;
 }
 
-bool CWaypointStore::Save(QString* error) const
-{
-    return SaveWaypoints(m_list, DatabasePath(), error);
-}
+bool CWaypointStore::Save(QString* error) const { return SaveWaypoints(m_list, DatabasePath(), error); }
 
 void CWaypointStore::Replace(CWaypointList list)
 {

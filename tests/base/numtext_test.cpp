@@ -16,11 +16,11 @@ TEST(NumText, FormatsLikePrintfInTheCLocale)
         double value;
     };
     const Case cases[] = {
-        {"%09.6lf", 7.5}, {"%09.6lf", 123.25}, {"%07.4lf", 8.2292}, {"%05.2lf", 3.75},
-        {"%.5g", 523.4},  {"%.5g", 12.345678}, {"%.5g", 0.0},       {"%.5g", -12.5},
+        {"%09.6lf", 7.5}, {"%09.6lf", 123.25},   {"%07.4lf", 8.2292}, {"%05.2lf", 3.75},
+        {"%.5g", 523.4},  {"%.5g", 12.345678},   {"%.5g", 0.0},       {"%.5g", -12.5},
         {"%.2f", -0.004}, {"%.4f", 691607.6147}, {"%.9f", 48.137154}, {"%+.3e", 12345.678},
-        {"%8.3f", -1.5},  {"%-8.1f|", 2.25},   {"%.0f", 0.5},       {"%.0f", 1.5},
-        {"%g", 1e-5},     {"%G", 1e20},        {"%.2f", 1e300},     {"%.5g", 100000.0},
+        {"%8.3f", -1.5},  {"%-8.1f|", 2.25},     {"%.0f", 0.5},       {"%.0f", 1.5},
+        {"%g", 1e-5},     {"%G", 1e20},          {"%.2f", 1e300},     {"%.5g", 100000.0},
     };
     for (const Case& c : cases) {
         char expected[512];
@@ -76,10 +76,16 @@ TEST(NumText, ScanIntReadsTheLeadingNumber)
         int value;
     };
     const Case cases[] = {
-        {"42", true, 42},          {"  -7xyz", true, -7},       {"+3", true, 3},
-        {"12.9", true, 12},        {"", false, 0},              {"-", false, 0},
-        {"abc", false, 0},         {"2147483647", true, 2147483647},
-        {"2147483648", false, 0},  {"-2147483648", true, -2147483647 - 1},
+        {"42", true, 42},
+        {"  -7xyz", true, -7},
+        {"+3", true, 3},
+        {"12.9", true, 12},
+        {"", false, 0},
+        {"-", false, 0},
+        {"abc", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
         {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
@@ -97,11 +103,20 @@ TEST(NumText, ScanDoubleNeverYieldsNaNOrInfinity)
         double value;
     };
     const Case cases[] = {
-        {"4807.038", true, 4807.038}, {" -0.5,", true, -0.5}, {".25", true, 0.25},
-        {"+1e3", true, 1000.0},       {"1e300", true, 1e300}, {"1e400", false, 0},
-        {"nan", false, 0},            {"inf", false, 0},      {"-infinity", false, 0},
-        {"0x1p3", true, 0.0},         {".", false, 0},        {"", false, 0},
-        {"M", false, 0},              {"12abc", true, 12.0},
+        {"4807.038", true, 4807.038},
+        {" -0.5,", true, -0.5},
+        {".25", true, 0.25},
+        {"+1e3", true, 1000.0},
+        {"1e300", true, 1e300},
+        {"1e400", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"0x1p3", true, 0.0},
+        {".", false, 0},
+        {"", false, 0},
+        {"M", false, 0},
+        {"12abc", true, 12.0},
     };
     for (const Case& c : cases) {
         double v = -99.0;
@@ -118,9 +133,9 @@ TEST(NumText, ScanHexKeepsTheLowEightBits)
         unsigned value;
     };
     const Case cases[] = {
-        {"4A", true, 0x4A},  {"4a", true, 0x4A},  {"147", true, 0x47}, {"4A\n", true, 0x4A},
-        {"0x4A", true, 0x4A}, {"", false, 0},     {"\r", false, 0},    {"G1", false, 0},
-        {"FFFFFFFFFFFF4A", true, 0x4A},
+        {"4A", true, 0x4A},   {"4a", true, 0x4A},   {"147", true, 0x47},
+        {"4A\n", true, 0x4A}, {"0x4A", true, 0x4A}, {"", false, 0},
+        {"\r", false, 0},     {"G1", false, 0},     {"FFFFFFFFFFFF4A", true, 0x4A},
     };
     for (const Case& c : cases) {
         std::uint8_t v = 0;

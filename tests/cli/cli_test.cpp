@@ -380,8 +380,8 @@ TEST(Cli, WrongArgumentsPrintUsageAndExit2)
 
 TEST_F(CliTest, StateOfAFixture)
 {
-    const std::string bytes = kGGA + kGSA + kGSV + kRMC + kVTG + "garbage\n" +
-                              "$GPGGA,1,2,3*00\r\n" + Sentence("GPZDA,123519,23,03,1994,00,00") + "\r\n";
+    const std::string bytes = kGGA + kGSA + kGSV + kRMC + kVTG + "garbage\n" + "$GPGGA,1,2,3*00\r\n" +
+                              Sentence("GPZDA,123519,23,03,1994,00,00") + "\r\n";
     Result r = Cli({"state", WriteFile("fix.nmea", bytes)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -445,7 +445,8 @@ TEST_F(CliTest, StateOfAFixture)
 
 TEST_F(CliTest, StateBeforeAnyValueIsNull)
 {
-    for (const std::string& bytes : {std::string(), kGGA, kGGA + kVTG + Sentence("GPGSA,A,1,,,,,,,,,,,,,,,") + "\r\n"}) {
+    for (const std::string& bytes :
+         {std::string(), kGGA, kGGA + kVTG + Sentence("GPGSA,A,1,,,,,,,,,,,,,,,") + "\r\n"}) {
         Result r = Cli({"state", WriteFile("early.nmea", bytes)});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         Json state = ParseJson(r.out);
@@ -461,7 +462,8 @@ TEST_F(CliTest, EachPrintsOneTypePerLine)
 {
     // Three pieces: a line cut after 82 bytes goes on as a second line; the last line has no
     // line feed and still counts.
-    std::string longGGA = Sentence("GPGGA,123520.00,4807.03800000,N,01131.00000000,E,1,08,0.90,545.40,M,46.90,M,0.0,0000") + "\r\n";
+    std::string longGGA =
+        Sentence("GPGGA,123520.00,4807.03800000,N,01131.00000000,E,1,08,0.90,545.40,M,46.90,M,0.0,0000") + "\r\n";
     ASSERT_GT(longGGA.size(), 82u);
     ASSERT_GE(longGGA.find('*'), 82u); // the first piece carries no checksum
     const std::string lastVTG = kVTG.substr(0, kVTG.size() - 2);
@@ -549,10 +551,8 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the state is one line";
         Json state = ParseJson(r.out);
         EXPECT_EQ(state["lines"].Int(), static_cast<long long>(SplitLikeTheReader(bytes).size()));
-        EXPECT_EQ(state["gga"]["m_position"]["latitude"].Double(),
-                  expected.parser.m_gga.m_position.m_dLatitude);
-        EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(),
-                  expected.parser.m_rmc.m_position.m_dLongitude);
+        EXPECT_EQ(state["gga"]["m_position"]["latitude"].Double(), expected.parser.m_gga.m_position.m_dLatitude);
+        EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(), expected.parser.m_rmc.m_position.m_dLongitude);
         allStates += r.out;
 
         Result each = Cli({"state", "--each", log.string()});
@@ -561,12 +561,11 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
     }
 
     if (!OnPath("python3")) GTEST_SKIP() << "python3 not on PATH: JSON checked by the test's own reader only";
-    const char* script =
-        "import json,sys\n"
-        "def constant(name): raise ValueError('not JSON: ' + name)\n"
-        "for n, line in enumerate(sys.stdin):\n"
-        "    try: json.loads(line, parse_constant=constant)\n"
-        "    except ValueError as e: print(n, e); sys.exit(1)\n";
+    const char* script = "import json,sys\n"
+                         "def constant(name): raise ValueError('not JSON: ' + name)\n"
+                         "for n, line in enumerate(sys.stdin):\n"
+                         "    try: json.loads(line, parse_constant=constant)\n"
+                         "    except ValueError as e: print(n, e); sys.exit(1)\n";
     Result check = Execute({"python3", "-c", script}, &allStates);
     EXPECT_EQ(check.exitCode, 0) << "log number " << check.out << check.err;
 }

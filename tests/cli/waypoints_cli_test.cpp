@@ -106,20 +106,27 @@ TEST_F(WaypointsCli, FailuresWriteNothing)
 
     struct Case {
         std::vector<std::string> args;
-        const char* message; // in what is said on standard error
+        const char* message;   // in what is said on standard error
         std::string untouched; // a file that must not change (or not appear)
     };
     const Case cases[] = {
         {{"waypoints", "import", Write("broken.gpx", "<gpx><wpt lat='1' lon='2'><name>x</wpt></gpx>"), db},
-         "failed to load file! Line 1: ", db},
-        {{"waypoints", "import", Write("laughs.gpx", "<!DOCTYPE gpx [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]><gpx/>"), db},
-         "declares entities", db},
+         "failed to load file! Line 1: ",
+         db},
+        {{"waypoints", "import",
+          Write("laughs.gpx", "<!DOCTYPE gpx [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]><gpx/>"), db},
+         "declares entities",
+         db},
         {{"waypoints", "import", Write("wrong.loc", kGpx), db}, "import attempt failed!", db},
         {{"waypoints", "import", Path("missing.gpx"), db}, "failed to load file!", db},
-        {{"waypoints", "import", Write("broken.loc", "not xml"), Path("fresh.wdb")}, "failed to load file!", Path("fresh.wdb")},
+        {{"waypoints", "import", Write("broken.loc", "not xml"), Path("fresh.wdb")},
+         "failed to load file!",
+         Path("fresh.wdb")},
         {{"waypoints", "import", Write("ok.gpx", kGpx), damaged}, "damaged.wdb: ", damaged},
         {{"waypoints", "list", damaged}, "damaged.wdb: ", damaged},
-        {{"waypoints", "list", Path("missing.wdb")}, "missing.wdb: Unable to open Waypoint-Database.", Path("missing.wdb")},
+        {{"waypoints", "list", Path("missing.wdb")},
+         "missing.wdb: Unable to open Waypoint-Database.",
+         Path("missing.wdb")},
         {{"waypoints", "export", damaged, Path("none.gpx")}, "damaged.wdb: ", Path("none.gpx")},
         {{"waypoints", "export", db, Path("no/such/folder/x.gpx")}, "failed to save file! ", Path("no")},
         {{"waypoints", "export", db, m_dir.string()}, "failed to save file! ", db},

@@ -46,8 +46,7 @@ TEST(Distance, GreatCircleTable)
     };
     for (const Case& c : cases) {
         double metres = Distance(c.lat1, c.lon1, c.alt1, c.lat2, c.lon2, c.alt2);
-        EXPECT_NEAR(metres, c.metres, 1e-6) << c.lat1 << " " << c.lon1 << " -> " << c.lat2 << " "
-                                            << c.lon2;
+        EXPECT_NEAR(metres, c.metres, 1e-6) << c.lat1 << " " << c.lon1 << " -> " << c.lat2 << " " << c.lon2;
         EXPECT_NEAR(Distance(c.lat2, c.lon2, c.alt2, c.lat1, c.lon1, c.alt1), metres, 1e-6);
     }
 }
@@ -87,8 +86,10 @@ TEST(Distance, NeverNegativeNorUndefined)
     const double wild[] = {nan, inf, -inf, 1e300, -1e300, 4.9e-324};
     for (double w : wild) {
         const double results[] = {
-            Distance(w, 0, 0, 10, 10, 0), Distance(10, w, 0, 10, 10, 0),
-            Distance(10, 10, w, 10, 11, 0), Distance(w, w, w, w, w, w),
+            Distance(w, 0, 0, 10, 10, 0),
+            Distance(10, w, 0, 10, 10, 0),
+            Distance(10, 10, w, 10, 11, 0),
+            Distance(w, w, w, w, w, w),
         };
         for (double d : results) {
             EXPECT_FALSE(std::isnan(d)) << w;

@@ -103,20 +103,17 @@ TEST(UTM, LatitudeBands)
         double lower = -80.0 + 8.0 * i;
         EXPECT_EQ(CPosition(0, lower, 0).UTMBandLetter(), letters[i]) << lower;
         EXPECT_EQ(CPosition(0, lower + 7.999999, 0).UTMBandLetter(), letters[i]) << lower;
-        EXPECT_EQ(CPosition(0, lower - 1e-9, 0).UTMBandLetter(), i == 0 ? 'Z' : letters[i - 1])
-            << lower;
+        EXPECT_EQ(CPosition(0, lower - 1e-9, 0).UTMBandLetter(), i == 0 ? 'Z' : letters[i - 1]) << lower;
     }
     const struct {
         double latitude;
         char band;
     } cases[] = {
-        {72.0, 'X'},  {71.9999999, 'W'}, {84.0, 'X'},  {84.0000001, 'Z'}, {84.5, 'Z'},
-        {-80.0, 'C'}, {-80.5, 'Z'},      {0.0, 'N'},   {-0.0, 'N'},       {-1e-12, 'M'},
-        {-8.0, 'M'},  {90.0, 'Z'},       {-90.0, 'Z'}, {1e300, 'Z'},      {-kInf, 'Z'},
-        {kNaN, 'Z'},
+        {72.0, 'X'},  {71.9999999, 'W'}, {84.0, 'X'},  {84.0000001, 'Z'}, {84.5, 'Z'}, {-80.0, 'C'},
+        {-80.5, 'Z'}, {0.0, 'N'},        {-0.0, 'N'},  {-1e-12, 'M'},     {-8.0, 'M'}, {90.0, 'Z'},
+        {-90.0, 'Z'}, {1e300, 'Z'},      {-kInf, 'Z'}, {kNaN, 'Z'},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CPosition(0, c.latitude, 0).UTMBandLetter(), c.band) << c.latitude;
+    for (const auto& c : cases) EXPECT_EQ(CPosition(0, c.latitude, 0).UTMBandLetter(), c.band) << c.latitude;
 }
 
 TEST(UTM, LongitudeIsNormalisedBeforeTheZone)
@@ -166,13 +163,11 @@ TEST(UTM, AgreesWithGeoConvert)
 {
     if (!OnPath("GeoConvert")) GTEST_SKIP() << "GeoConvert (geographiclib-tools) not on PATH";
     const double positions[][2] = {
-        {48.137154, 11.575382}, {-37.8, 175.3},   {60.0, 5.0},     {78.0, 10.0},
-        {0.0, 0.0},             {-33.9, 18.4},    {51.5, -0.12},   {40.7, -74.0},
-        {-22.9, -43.2},         {35.68, 139.69},  {-80.0, 100.0},  {80.0, -100.0},
-        {79.9, 170.9},          {-79.9, -177.1},  {1.0, 2.9},      {-1.0, -2.9},
-        {64.1, -21.9},          {-54.8, -68.3},   {19.4, -99.1},   {-6.2, 106.8},
-        {55.75, 37.62},         {70.0, 24.0},     {-70.0, -60.0},  {-45.0, 179.99},
-        {10.0, -179.99},
+        {48.137154, 11.575382}, {-37.8, 175.3}, {60.0, 5.0},    {78.0, 10.0},    {0.0, 0.0},
+        {-33.9, 18.4},          {51.5, -0.12},  {40.7, -74.0},  {-22.9, -43.2},  {35.68, 139.69},
+        {-80.0, 100.0},         {80.0, -100.0}, {79.9, 170.9},  {-79.9, -177.1}, {1.0, 2.9},
+        {-1.0, -2.9},           {64.1, -21.9},  {-54.8, -68.3}, {19.4, -99.1},   {-6.2, 106.8},
+        {55.75, 37.62},         {70.0, 24.0},   {-70.0, -60.0}, {-45.0, 179.99}, {10.0, -179.99},
     };
     std::filesystem::path input = std::filesystem::temp_directory_path() /
                                   ("tervion-geoconvert-" + std::to_string(::getpid()) + ".txt");
@@ -197,8 +192,8 @@ TEST(UTM, AgreesWithGeoConvert)
         double easting = 0, northing = 0;
         ASSERT_TRUE(lines >> zone >> easting >> northing) << output;
         UTM ours = ToUTM(p[0], p[1]);
-        SCOPED_TRACE(testing::Message() << p[0] << " " << p[1] << ": GeoConvert " << zone << " "
-                                        << easting << " " << northing << ", ours " << ours.zone);
+        SCOPED_TRACE(testing::Message() << p[0] << " " << p[1] << ": GeoConvert " << zone << " " << easting
+                                        << " " << northing << ", ours " << ours.zone);
         ASSERT_EQ(ZoneNumber(ours.zone), std::atoi(zone.c_str()));
         EXPECT_EQ(ours.zone.back() >= 'N', zone.back() == 'n');
         EXPECT_NEAR(ours.easting, easting, 0.0015);
@@ -235,7 +230,7 @@ TEST(UTM, RoundTripWithinAMillimetre)
 TEST(UTM, RoundTripInsideTheWidenedZones)
 {
     const double positions[][2] = {
-        {56.0, 3.25}, {60.0, 5.0}, {63.9, 11.9}, {72.0, 0.1}, {78.0, 8.9},
+        {56.0, 3.25}, {60.0, 5.0},  {63.9, 11.9}, {72.0, 0.1},  {78.0, 8.9},
         {78.0, 9.1},  {80.0, 20.9}, {83.9, 21.1}, {75.0, 32.9}, {76.0, 41.9},
     };
     for (const auto& p : positions) {
@@ -262,12 +257,11 @@ TEST(UTM, FromUTMHemisphereCharacter)
         bool southern;
     };
     const Case cases[] = {
-        {"32U", false}, {"32N", false}, {"32X", false},  {"32Z", false}, {"32n", false},
-        {"32c", false}, // lower case is never southern
-        {"32", false},  // no letter: northern
-        {" 32U", false},
-        {"32M", true},  {"32C", true},  {"32A", true},
-        {"32 U", true}, // the blank is the hemisphere character
+        {"32U", false},  {"32N", false}, {"32X", false},
+        {"32Z", false},  {"32n", false}, {"32c", false}, // lower case is never southern
+        {"32", false},                                   // no letter: northern
+        {" 32U", false}, {"32M", true},  {"32C", true},
+        {"32A", true},   {"32 U", true}, // the blank is the hemisphere character
         {"32\tN", true},
     };
     for (const Case& c : cases) {

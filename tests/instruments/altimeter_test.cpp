@@ -130,8 +130,8 @@ TEST(Altimeter, DigitalReadout)
         const char* text;
     };
     const Case cases[] = {
-        {12.345, "12.3"},  {-5, "-5.0"},       {9999.96, "10000.0"}, // still the short format
-        {10000, "10000"},  {123456.7, "123457"}, {1e300, nullptr},
+        {12.345, "12.3"}, {-5, "-5.0"},         {9999.96, "10000.0"}, // still the short format
+        {10000, "10000"}, {123456.7, "123457"}, {1e300, nullptr},
     };
     for (const Case& c : cases) {
         CAltimeter altimeter;

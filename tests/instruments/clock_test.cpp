@@ -190,7 +190,7 @@ TEST(ClockFaceTest, HandsPointAtTheTime)
 {
     const std::vector<HandCase> cases = {
         {Hms(3, 0, 40), 90.0, 0.0, 240.0},
-        {Hms(12, 30, 0), 15.0, 180.0, 0.0},  // hour hand halfway between 12 and 1
+        {Hms(12, 30, 0), 15.0, 180.0, 0.0},    // hour hand halfway between 12 and 1
         {Hms(12, 30, 59), 15.0, 180.0, 354.0}, // the minute hand moves on whole minutes only
         {Hms(21, 45, 15), 292.5, 270.0, 90.0},
         {Hms(6, 10, 40), 185.0, 60.0, 240.0},
@@ -258,7 +258,8 @@ TEST(ClockFaceTest, DigitalShowsNoHands)
     const QImage image = clock.Render();
     const int r = clock.Radius();
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ASSERT_NE(image.pixel(x, y), kRed | 0xFF000000u) << x << "," << y;
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NE(image.pixel(x, y), kRed | 0xFF000000u) << x << "," << y;
     // The tick ring stays.
     EXPECT_TRUE(ColourNear(image, r, 30.0, r - 4.0, kBlue));
 }

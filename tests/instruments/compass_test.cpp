@@ -39,7 +39,8 @@ QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFFu; }
 QPoint Along(int r, double s, double deg)
 {
     const double a = deg * std::numbers::pi / 180;
-    return QPoint(r + static_cast<int>(std::lround(s * std::sin(a))), r - static_cast<int>(std::lround(s * std::cos(a))));
+    return QPoint(r + static_cast<int>(std::lround(s * std::sin(a))),
+                  r - static_cast<int>(std::lround(s * std::cos(a))));
 }
 
 template <typename Pred>
@@ -68,9 +69,17 @@ TEST(CompassArithmetic, CardHeadingTruncatesAndWraps)
     struct Case {
         double course;
         int heading;
-    } cases[] = {{0.0, 0}, {359.7, 359}, {360.0, 0}, {725.9, 5}, {-10.5, -10}, {-725.0, -5},
-                 {1e300, static_cast<int>(std::fmod(1e300, 360.0))}, {-1e308, static_cast<int>(std::fmod(-1e308, 360.0))},
-                 {nan, 0}, {inf, 0}, {-inf, 0}};
+    } cases[] = {{0.0, 0},
+                 {359.7, 359},
+                 {360.0, 0},
+                 {725.9, 5},
+                 {-10.5, -10},
+                 {-725.0, -5},
+                 {1e300, static_cast<int>(std::fmod(1e300, 360.0))},
+                 {-1e308, static_cast<int>(std::fmod(-1e308, 360.0))},
+                 {nan, 0},
+                 {inf, 0},
+                 {-inf, 0}};
     for (const Case& c : cases) {
         const int hd = compass::CardHeading(c.course);
         EXPECT_EQ(hd, c.heading) << c.course;
@@ -82,7 +91,7 @@ TEST(CompassArithmetic, RelativeBearingFoldsIntoHalfTurns)
 {
     struct Case {
         double bearing, course, relative;
-    } cases[] = {{30, 30, 0}, {100, 10, 90}, {20, 350, 30}, {350, 20, -30}, {270, 90, 180},
+    } cases[] = {{30, 30, 0},     {100, 10, 90},  {20, 350, 30},   {350, 20, -30}, {270, 90, 180},
                  {90, 270, -180}, {60, 300, 120}, {155, 200, -45}, {0, 359.5, 0.5}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(compass::RelativeBearing(c.bearing, c.course), c.relative) << c.bearing << " " << c.course;
@@ -101,11 +110,20 @@ TEST(CompassArithmetic, DartColourFromGreenAheadToRedAbeam)
     struct Case {
         double relative;
         QRgb colour;
-    } cases[] = {{0, 0x00FF00},   {22.5, 0x66FF00},  {-22.5, 0x66FF00}, {30, 0x98FF00}, {45, 0xFFFF00},
-                 {-45, 0xFFFF00}, {60, 0xFF9900},    {67.5, 0xFF6600},  {89, 0xFF0400}, {90, 0xFF0000},
-                 {-120, 0xFF0000}, {180, 0xFF0000},  {std::numeric_limits<double>::quiet_NaN(), 0xFF0000}};
-    for (const Case& c : cases)
-        EXPECT_EQ(Rgb(compass::DartColour(c.relative)), c.colour) << c.relative;
+    } cases[] = {{0, 0x00FF00},
+                 {22.5, 0x66FF00},
+                 {-22.5, 0x66FF00},
+                 {30, 0x98FF00},
+                 {45, 0xFFFF00},
+                 {-45, 0xFFFF00},
+                 {60, 0xFF9900},
+                 {67.5, 0xFF6600},
+                 {89, 0xFF0400},
+                 {90, 0xFF0000},
+                 {-120, 0xFF0000},
+                 {180, 0xFF0000},
+                 {std::numeric_limits<double>::quiet_NaN(), 0xFF0000}};
+    for (const Case& c : cases) EXPECT_EQ(Rgb(compass::DartColour(c.relative)), c.colour) << c.relative;
 }
 
 TEST(CompassArithmetic, Texts)
@@ -188,7 +206,7 @@ TEST(Compass, DartPointsAtTheTargetInItsColour)
         double course, bearing, relative;
         QRgb colour;
     } cases[] = {
-        {0, 45, 45, kYellow}, {350, 20, 30, 0x98FF00}, {10, 100, 90, kRed}, {90, 270, 180, kRed},
+        {0, 45, 45, kYellow}, {350, 20, 30, 0x98FF00},  {10, 100, 90, kRed},        {90, 270, 180, kRed},
         {300, 60, 120, kRed}, {200, 155, -45, kYellow}, {45, 67.5, 22.5, 0x66FF00},
     };
     for (const Case& c : cases) {
@@ -299,7 +317,7 @@ TEST(Compass, AbsurdValuesStayDefined)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double values[][3] = {{1e300, 1e300, 1e300}, {nan, nan, nan},     {inf, -inf, inf},
+    const double values[][3] = {{1e300, 1e300, 1e300}, {nan, nan, nan},      {inf, -inf, inf},
                                 {-1e308, 5.0, -3.0},   {-inf, 10.0, 1e-300}, {5.0, 1e300, nan}};
     for (int size : {80, 240}) {
         CPlacedCompass placed(size);

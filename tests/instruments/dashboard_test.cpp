@@ -70,16 +70,13 @@ T Stored(const char* name, T missing)
 
 // The one-byte values as a first start would store them.
 const std::pair<const char*, int> kDefaultBytes[] = {
-    {"SpeedoMode", 1},    {"SpeedoDigital", 1},    {"SpeedoPosition", 4},  {"AltimeterMode", 1},
-    {"AltimeterDigital", 0}, {"AltimeterPosition", 1}, {"MileageMode", 1}, {"MileageDigital", 0},
-    {"MileagePosition", 3}, {"ClockMode", 1},       {"ClockDigital", 0},    {"ClockPosition", 5},
-    {"SatViewMode", 1},   {"SatViewPosition", 0},  {"CompassDigital", 0}, {"CompassPosition", 2},
+    {"SpeedoMode", 1},       {"SpeedoDigital", 1},     {"SpeedoPosition", 4}, {"AltimeterMode", 1},
+    {"AltimeterDigital", 0}, {"AltimeterPosition", 1}, {"MileageMode", 1},    {"MileageDigital", 0},
+    {"MileagePosition", 3},  {"ClockMode", 1},         {"ClockDigital", 0},   {"ClockPosition", 5},
+    {"SatViewMode", 1},      {"SatViewPosition", 0},   {"CompassDigital", 0}, {"CompassPosition", 2},
 };
 
-bool IsWhite(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, y) == QColor(Qt::white);
-}
+bool IsWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
 
 // The well discs: pure white inside, the panel outside, at every pixel ratio; cached.
 TEST(PagePicture, WellsSitWhereTheInstrumentsAre)
@@ -87,7 +84,7 @@ TEST(PagePicture, WellsSitWhereTheInstrumentsAre)
     struct Disc {
         int id, cx, cy, diameter;
     };
-    const Disc discs[] = {{147, 79, 163, 157}, {147, 39, 43, 77},   {147, 119, 43, 77}, {147, 199, 43, 77},
+    const Disc discs[] = {{147, 79, 163, 157}, {147, 39, 43, 77},   {147, 119, 43, 77},  {147, 199, 43, 77},
                           {147, 199, 123, 77}, {147, 199, 203, 77}, {179, 119, 123, 237}};
     for (qreal dpr : {1.0, 3.0}) {
         const QImage& six = pagepicture::Picture(pagepicture::kSixWells, dpr);
@@ -235,10 +232,10 @@ TEST(Dashboard, SettingsPersist)
         page.SetExclusive(true);
     }
     const std::pair<const char*, int> bytes[] = {
-        {"SpeedoMode", 3},       {"SpeedoDigital", 0},   {"SpeedoPosition", 4}, {"AltimeterMode", 2},
-        {"AltimeterDigital", 1}, {"AltimeterPosition", 1}, {"MileageMode", 2},  {"MileageDigital", 1},
-        {"MileagePosition", 3},  {"ClockMode", 2},       {"ClockDigital", 1},   {"ClockPosition", 0},
-        {"SatViewMode", 2},      {"SatViewPosition", 2}, {"CompassDigital", 1}, {"CompassPosition", 5},
+        {"SpeedoMode", 3},       {"SpeedoDigital", 0},     {"SpeedoPosition", 4}, {"AltimeterMode", 2},
+        {"AltimeterDigital", 1}, {"AltimeterPosition", 1}, {"MileageMode", 2},    {"MileageDigital", 1},
+        {"MileagePosition", 3},  {"ClockMode", 2},         {"ClockDigital", 1},   {"ClockPosition", 0},
+        {"SatViewMode", 2},      {"SatViewPosition", 2},   {"CompassDigital", 1}, {"CompassPosition", 5},
     };
     for (auto [name, value] : bytes) EXPECT_EQ(Stored<std::int8_t>(name, -99), value) << name;
     EXPECT_EQ(Stored<double>("AltimeterOffset", -1.0), 12.5);
@@ -314,16 +311,27 @@ TEST(Dashboard, DamagedSettingsGiveAValidPage)
     };
     const Case cases[] = {
         {"all in the big well",
-         {{"SpeedoPosition", 0}, {"AltimeterPosition", 0}, {"MileagePosition", 0}, {"ClockPosition", 0},
-          {"CompassPosition", 0}, {"SatViewPosition", 0}},
+         {{"SpeedoPosition", 0},
+          {"AltimeterPosition", 0},
+          {"MileagePosition", 0},
+          {"ClockPosition", 0},
+          {"CompassPosition", 0},
+          {"SatViewPosition", 0}},
          true},
         {"two share a well", {{"ClockPosition", 4}}, true},
         {"beyond the wells", {{"ClockPosition", 6}, {"SatViewPosition", 5}}, true},
         {"negative", {{"SatViewPosition", -1}, {"ClockPosition", 0}}, true},
         {"a valid permutation", {{"SatViewPosition", 5}, {"ClockPosition", 0}}, false},
         {"modes and flags out of range",
-         {{"SpeedoMode", 0}, {"AltimeterMode", 3}, {"MileageMode", -7}, {"ClockMode", 99}, {"SatViewMode", 0},
-          {"SpeedoDigital", 7}, {"AltimeterDigital", -1}, {"CompassDigital", 2}, {"ClockDigital", 127}},
+         {{"SpeedoMode", 0},
+          {"AltimeterMode", 3},
+          {"MileageMode", -7},
+          {"ClockMode", 99},
+          {"SatViewMode", 0},
+          {"SpeedoDigital", 7},
+          {"AltimeterDigital", -1},
+          {"CompassDigital", 2},
+          {"ClockDigital", 127}},
          true},
     };
     for (const Case& c : cases) {
@@ -340,8 +348,10 @@ TEST(Dashboard, DamagedSettingsGiveAValidPage)
             EXPECT_EQ(&page.BigInstrument(), &page.Clock());
             EXPECT_EQ(page.SatView().Position(), 5);
         }
-        const std::pair<CGauge*, int> highest[] = {{&page.Speedo(), 3}, {&page.Altimeter(), 2},
-                                                   {&page.Mileage(), 3}, {&page.Clock(), 2},
+        const std::pair<CGauge*, int> highest[] = {{&page.Speedo(), 3},
+                                                   {&page.Altimeter(), 2},
+                                                   {&page.Mileage(), 3},
+                                                   {&page.Clock(), 2},
                                                    {&page.SatView(), 2}};
         for (auto [gauge, top] : highest) {
             EXPECT_GE(gauge->Mode(), 1) << gauge->Caption().toStdString();

@@ -37,18 +37,18 @@ TEST(DialScale, AutoRangingChoosesThePowerOfTheDivisionCount)
         int units;
     };
     const Case cases[] = {
-        {10, 10, 57, true, 10},          // below the decade of U = 10: re-set each time
-        {10, 10, 157, false, 10},        // within it: left alone
+        {10, 10, 57, true, 10},   // below the decade of U = 10: re-set each time
+        {10, 10, 157, false, 10}, // within it: left alone
         {10, 10, 999, false, 10},
-        {10, 10, 1000, false, 10},       // log ratio 2.9999999999999996 keeps the scale
-        {100, 10, 1000, true, 10},       // not above 1000: back to 10
+        {10, 10, 1000, false, 10}, // log ratio 2.9999999999999996 keeps the scale
+        {100, 10, 1000, true, 10}, // not above 1000: back to 10
         {10, 10, 1001, true, 100},
         {10, 10, 5432, true, 100},
         {100, 10, 5432, false, 100},
         {100, 10, 50000, true, 1000},
         {10, 10, 2e9, true, 100000000},
         {10, 10, 3e10, true, 1000000000},
-        {10, 10, 3e11, true, 1000000000},  // 10^10 would not fit an int
+        {10, 10, 3e11, true, 1000000000}, // 10^10 would not fit an int
         {10, 10, 1e300, true, 1000000000},
         {1000000000, 10, 1e300, true, 1000000000}, // outside the decade: re-marked every time
         {10, 10, std::numeric_limits<double>::max(), true, 1000000000},
@@ -59,8 +59,8 @@ TEST(DialScale, AutoRangingChoosesThePowerOfTheDivisionCount)
         {1000, 10, -kInf, true, 10},
         {1000, 10, 1e-300, true, 10},
         {1000, 10, kNaN, true, 10},
-        {10, 12, 5000, true, 144},         // 12^2: 5000 lies in 12^3 .. 12^4
-        {10, 12, 1e300, true, 429981696},  // 12^8, the largest power of 12 in an int
+        {10, 12, 5000, true, 144},        // 12^2: 5000 lies in 12^3 .. 12^4
+        {10, 12, 1e300, true, 429981696}, // 12^8, the largest power of 12 in an int
     };
     for (const Case& c : cases) {
         CDialScale scale = MakeScale(c.startUnits, 1, c.divisions);

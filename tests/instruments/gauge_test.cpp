@@ -95,8 +95,7 @@ TEST(Gauge, RadiusComesFromTheWidthAlone)
         int width;
         int radius;
     };
-    for (const Case& c : {Case{77, 38}, Case{78, 38}, Case{80, 39}, Case{160, 79}, Case{240, 119},
-                          Case{1, 0}}) {
+    for (const Case& c : {Case{77, 38}, Case{78, 38}, Case{80, 39}, Case{160, 79}, Case{240, 119}, Case{1, 0}}) {
         SCOPED_TRACE(c.width);
         CProbeGauge gauge;
         gauge.resize(c.width, c.width + 3);
@@ -177,7 +176,12 @@ TEST(Gauge, StaticLayerIsRenderedOncePerDirtyingEvent)
         {"resize", [&] { gauge.resize(80, 80); }, 1},
         {"same size", [&] { gauge.resize(80, 80); }, 0},
         {"moved to another place on the page", [&] { gauge.move(160, 0); }, 1},
-        {"two events before one paint", [&] { gauge.SetDigital(1); gauge.InvalidateStatic(); }, 1},
+        {"two events before one paint",
+         [&] {
+             gauge.SetDigital(1);
+             gauge.InvalidateStatic();
+         },
+         1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -195,8 +199,8 @@ TEST(Gauge, BackgroundIsTheCutOutOfThePagePictureUnderTheGauge)
     const QImage image = well.gauge->Render();
     const QImage& page = pagepicture::Picture(pagepicture::kSixWells, well.gauge->devicePixelRatioF());
     // Corners (outside the well) and the well's centre, none of them on a tick.
-    for (const QPoint& p : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 159), QPoint(159, 159), QPoint(79, 79),
-                            QPoint(40, 60)}) {
+    for (const QPoint& p :
+         {QPoint(0, 0), QPoint(159, 0), QPoint(0, 159), QPoint(159, 159), QPoint(79, 79), QPoint(40, 60)}) {
         SCOPED_TRACE(p.x() * 1000 + p.y());
         EXPECT_EQ(At(image, p.x(), p.y()), At(page, p.x(), p.y() + 84));
     }
@@ -259,16 +263,37 @@ TEST(TickRing, ClassifiesMajorMiddleAndMinorTicks)
     };
     const Case cases[] = {
         // D = 10: majors every 10, middles at the fives.
-        {10, 0, K::Major}, {10, 10, K::Major}, {10, 40, K::Major}, {10, 5, K::Middle}, {10, 45, K::Middle},
-        {10, 1, K::Minor}, {10, 4, K::Minor}, {10, 6, K::Minor}, {10, 49, K::Minor},
+        {10, 0, K::Major},
+        {10, 10, K::Major},
+        {10, 40, K::Major},
+        {10, 5, K::Middle},
+        {10, 45, K::Middle},
+        {10, 1, K::Minor},
+        {10, 4, K::Minor},
+        {10, 6, K::Minor},
+        {10, 49, K::Minor},
         // clock, D = 15 (divisible by 3): middles every 5 minutes.
-        {15, 0, K::Major}, {15, 15, K::Major}, {15, 5, K::Middle}, {15, 10, K::Middle}, {15, 20, K::Middle},
-        {15, 7, K::Minor}, {15, 29, K::Minor},
+        {15, 0, K::Major},
+        {15, 15, K::Major},
+        {15, 5, K::Middle},
+        {15, 10, K::Middle},
+        {15, 20, K::Middle},
+        {15, 7, K::Minor},
+        {15, 29, K::Minor},
         // compass, D = 18: middles every 30 degrees (6 ticks of 5 degrees).
-        {18, 0, K::Major}, {18, 18, K::Major}, {18, 6, K::Middle}, {18, 12, K::Middle}, {18, 24, K::Middle},
-        {18, 9, K::Minor}, {18, 3, K::Minor}, {18, 35, K::Minor},
+        {18, 0, K::Major},
+        {18, 18, K::Major},
+        {18, 6, K::Middle},
+        {18, 12, K::Middle},
+        {18, 24, K::Middle},
+        {18, 9, K::Minor},
+        {18, 3, K::Minor},
+        {18, 35, K::Minor},
         // Degenerate counts stay defined.
-        {1, 7, K::Major}, {2, 3, K::Middle}, {0, 5, K::Minor}, {-4, 8, K::Major},
+        {1, 7, K::Major},
+        {2, 3, K::Middle},
+        {0, 5, K::Minor},
+        {-4, 8, K::Major},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "D=" << c.divisions << " i=" << c.i);
@@ -315,7 +340,7 @@ TEST(TickRing, DrawsTheTicksInTheirColours)
     // The major tick straight down runs from (79, 157) up to (79, 148) (length 9).
     for (int y = 148; y <= 157; ++y) EXPECT_EQ(At(image, 79, y), black) << y;
     EXPECT_EQ(At(image, 79, 146), qRgb(0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(At(image, 79, 1), black); // its reflection at the top
+    EXPECT_EQ(At(image, 79, 1), black);           // its reflection at the top
     const QPoint left = TickOuterEnd(79, 20, 50); // the fifth major tick, up and left
     EXPECT_EQ(At(image, left.x(), left.y()), black);
     EXPECT_EQ(At(image, 1, 79), qRgb(0, 0, 0xFF)); // i = 25 is a middle tick, pointing left
@@ -395,9 +420,8 @@ TEST(Gauge, ValueTextsChooseTheFormatBeforeRounding)
         const char* digital;
         const char* info;
     };
-    for (const Case& c : {Case{9.9996, "10.000", "10"}, Case{99.5, "99.50", "99.5"},
-                          Case{1000, "1000", "1000"}, Case{999.96, "1000.0", "1000"},
-                          Case{0.5, "0.500", "0.50"}, Case{-5, "-5.000", "-5.00"},
+    for (const Case& c : {Case{9.9996, "10.000", "10"}, Case{99.5, "99.50", "99.5"}, Case{1000, "1000", "1000"},
+                          Case{999.96, "1000.0", "1000"}, Case{0.5, "0.500", "0.50"}, Case{-5, "-5.000", "-5.00"},
                           Case{123.456, "123.5", "123.5"}, Case{9999.5, "10000", "1e+04"},
                           Case{12345.6, "12346", "12346"}, Case{0, "0.000", "0.00"}}) {
         SCOPED_TRACE(c.value);
@@ -416,8 +440,8 @@ TEST(Gauge, HugeValuesStayDefined)
 {
     CProbeGauge gauge;
     gauge.resize(80, 80);
-    for (double v : {1e300, -1e300, std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()}) {
+    for (double v :
+         {1e300, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         gauge.SetValue(v);
         QString text;
         gauge.FormatDigital(text);
@@ -452,8 +476,7 @@ TEST(Gauge, RampColourRunsFromRedToGreen)
     for (const Case& c : {Case{0.0f, 0xFF, 0x00, 0}, Case{0.125f, 0xFF, 51, 0}, Case{0.25f, 0xFF, 0x66, 0},
                           Case{0.5f, 0xFF, 0xFF, 0}, Case{0.6f, 193, 0xFF, 0}, Case{0.75f, 0x66, 0xFF, 0},
                           Case{0.9f, 40, 0xFF, 0}, Case{1.0f, 0x00, 0xFF, 0}, Case{-1.0f, 0xFF, 0x00, 0},
-                          Case{2.0f, 0x00, 0xFF, 0},
-                          Case{std::numeric_limits<float>::quiet_NaN(), 0xFF, 0x00, 0}}) {
+                          Case{2.0f, 0x00, 0xFF, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0xFF, 0x00, 0}}) {
         SCOPED_TRACE(c.t);
         std::uint8_t r = 1, g = 1, b = 1;
         CGauge::RampColour(c.t, r, g, b);
@@ -648,7 +671,10 @@ protected:
 // Sets the touch recogniser's hold time (global in Qt) for one test and puts it back.
 class CRecogniserHold {
 public:
-    explicit CRecogniserHold(int ms) : m_nPrevious(QTapAndHoldGesture::timeout()) { QTapAndHoldGesture::setTimeout(ms); }
+    explicit CRecogniserHold(int ms) : m_nPrevious(QTapAndHoldGesture::timeout())
+    {
+        QTapAndHoldGesture::setTimeout(ms);
+    }
     ~CRecogniserHold() { QTapAndHoldGesture::setTimeout(m_nPrevious); }
 
 private:

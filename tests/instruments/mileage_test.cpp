@@ -62,7 +62,8 @@ TEST(OdometerTest, SumsOverSequencesOfFixes)
     for (SumCase c : cases) {
         SCOPED_TRACE(c.what);
         if (c.fixes.empty())
-            for (int i = 0; i <= 60; ++i) c.fixes.push_back({36, std::fmod(86370.0 + i, 86400.0)}); // over midnight too
+            for (int i = 0; i <= 60; ++i)
+                c.fixes.push_back({36, std::fmod(86370.0 + i, 86400.0)}); // over midnight too
         COdometer odometer;
         for (const Fix& f : c.fixes) odometer.AddFix(f.kmh, f.seconds, false);
         EXPECT_NEAR(odometer.Trip(), c.metres, 1e-9);

@@ -83,7 +83,8 @@ void FeedGroup(CNMEAParser& parser, CSatView* view, const std::vector<Sat>& sats
     for (int msg = 1; msg <= messages; ++msg) {
         std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(msg) + "," +
                            std::to_string(inView);
-        for (std::size_t i = static_cast<std::size_t>(msg - 1) * 4; i < sats.size() && i < static_cast<std::size_t>(msg) * 4; ++i) {
+        for (std::size_t i = static_cast<std::size_t>(msg - 1) * 4;
+             i < sats.size() && i < static_cast<std::size_t>(msg) * 4; ++i) {
             const Sat& s = sats[i];
             auto field = [](int v) { return v < 0 ? std::string() : std::to_string(v); };
             body += "," + std::to_string(s.prn) + "," + field(s.elevation) + "," + field(s.azimuth) + "," +
@@ -115,17 +116,13 @@ TEST(SatViewGeometry, DiscOffsetFollowsElevationAndAzimuth)
         int elevation, azimuth, radius;
         QPoint offset;
     } cases[] = {
-        {90, 0, 119, {0, 0}},     // zenith at the centre
-        {90, 237, 39, {0, 0}},
-        {0, 0, 119, {0, -119}},   // north on the horizon, straight up
-        {0, 90, 119, {119, 0}},   // east to the right
-        {0, 180, 79, {0, 79}},
-        {0, 270, 79, {-79, 0}},
-        {30, 45, 119, {56, -56}},
-        {-1, -1, 39, {-1, -39}},  // empty fields: just outside the horizon, near the top
-        {-1, -1, 119, {-2, -120}},
-        {120, 0, 119, {0, 40}},   // above 90 is not clamped: beyond the zenith
-        {-30, 90, 90, {120, 0}},  // below the horizon: outside it
+        {90, 0, 119, {0, 0}},                              // zenith at the centre
+        {90, 237, 39, {0, 0}},     {0, 0, 119, {0, -119}}, // north on the horizon, straight up
+        {0, 90, 119, {119, 0}},                            // east to the right
+        {0, 180, 79, {0, 79}},     {0, 270, 79, {-79, 0}}, {30, 45, 119, {56, -56}},
+        {-1, -1, 39, {-1, -39}}, // empty fields: just outside the horizon, near the top
+        {-1, -1, 119, {-2, -120}}, {120, 0, 119, {0, 40}}, // above 90 is not clamped: beyond the zenith
+        {-30, 90, 90, {120, 0}},                           // below the horizon: outside it
     };
     for (const Case& c : cases) {
         EXPECT_EQ(satview::DiscOffset(c.elevation, c.azimuth, c.radius), c.offset)
@@ -188,7 +185,8 @@ TEST(SatView, StartsInSnrModeWithItsMenu)
     std::vector<QString> texts;
     for (const auto& item : Seams().popups[0])
         if (!item.separator) texts.push_back(item.text);
-    const std::vector<QString> expected = {"Signal To Noise Ratio", "Pseudo Random Noise ID", "No Satellites in view"};
+    const std::vector<QString> expected = {"Signal To Noise Ratio", "Pseudo Random Noise ID",
+                                           "No Satellites in view"};
     EXPECT_EQ(texts, expected); // no Analog/Digital choice
     EXPECT_TRUE(Seams().popups[0][0].checked);
     EXPECT_EQ(view.ShownNumber(), CSatView::ModePRN);
@@ -227,8 +225,7 @@ TEST(SatView, LargerWellsKeepTheGeometry)
             if (s.elevation <= 0) continue; // on or beyond the edge of the window
             // The number printed in the disc covers a few pixels: most of the disc keeps its colour.
             const QPoint c = ExpectedCentre(s.elevation, s.azimuth, R);
-            EXPECT_GT(CountIn(image, c, m, Ramp(s.snr)), MostOfDisc(m))
-                << "PRN " << s.prn << " in " << size;
+            EXPECT_GT(CountIn(image, c, m, Ramp(s.snr)), MostOfDisc(m)) << "PRN " << s.prn << " in " << size;
         }
     }
 }
@@ -285,7 +282,8 @@ TEST(SatView, NumbersInTheDiscsFollowTheModeInLargerWells)
     };
     EXPECT_GT(dark(snr), 0);
     EXPECT_GT(dark(prn), 0);
-    EXPECT_NE(snr.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1), prn.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1));
+    EXPECT_NE(snr.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1),
+              prn.copy(c.x() - m, c.y() - m, 2 * m + 1, 2 * m + 1));
 }
 
 TEST(SatView, ChangesOnlyWhenTheGroupIsComplete)

@@ -27,8 +27,8 @@ namespace {
 using Names = std::set<std::string>;
 
 struct Layer {
-    Names arrows;   // the project libraries it may link directly
-    Names qt;       // the Qt modules its files may include; "*" for any
+    Names arrows; // the project libraries it may link directly
+    Names qt;     // the Qt modules its files may include; "*" for any
 };
 
 // Direct arrows only; what a library may include is everything it reaches through them.
@@ -55,8 +55,8 @@ const std::map<std::string, Layer>& Plan()
          {{"tervion_instruments", "tervion_consumers", "tervion_nmea", "tervion_platform_ui"}, {"*"}}},
         {"tervion_pages_ui", {{"tervion_consumers", "tervion_nmea", "tervion_platform_ui"}, {"*"}}},
         {"tervion_shell_ui",
-         {{"tervion_shell", "tervion_instruments_ui", "tervion_pages_ui", "tervion_waypoints_ui", "tervion_link_ui",
-           "tervion_link_serial", "tervion_platform_ui"},
+         {{"tervion_shell", "tervion_instruments_ui", "tervion_pages_ui", "tervion_waypoints_ui",
+           "tervion_link_ui", "tervion_link_serial", "tervion_platform_ui"},
           {"*"}}},
         {"tervion", {{"tervion_shell_ui"}, {"*"}}},
     };
@@ -221,7 +221,8 @@ TEST(Layers, EveryIncludeFollowsAnArrow)
                 if (!fs::exists(header)) continue; // a file of the same folder named without its folder
                 auto found = owner.find(fs::canonical(header));
                 ASSERT_NE(found, owner.end()) << where << ": a header of no library";
-                EXPECT_TRUE(reach.contains(found->second)) << where << ": " << name << " has no arrow to " << found->second;
+                EXPECT_TRUE(reach.contains(found->second))
+                    << where << ": " << name << " has no arrow to " << found->second;
                 ++checked;
             }
         }

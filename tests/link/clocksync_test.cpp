@@ -120,7 +120,7 @@ TEST_F(ClockSync, OfferedOnlyOnAnOpenPortWithAFix)
         bool enabled;
     };
     const Case cases[] = {
-        {true, false, 1, true},   {true, false, 2, true},  {true, false, 0, false},
+        {true, false, 1, true},   {true, false, 2, true}, {true, false, 0, false},
         {false, false, 1, false}, {true, true, 1, false},
     };
     for (const Case& c : cases) {

@@ -264,7 +264,9 @@ TEST(Connection, FailureReasonTexts)
         {QSerialPort::PermissionError, EACCES, "uucp",
          "Permission denied on /dev/ttyUSB0: your user must be in the group \"uucp\" that owns it "
          "(log in again after joining)."},
-        {QSerialPort::PermissionError, EACCES, {},
+        {QSerialPort::PermissionError,
+         EACCES,
+         {},
          "Permission denied on /dev/ttyUSB0: your user must be in the group that owns it "
          "(on Debian \"dialout\"; log in again after joining)."},
         {QSerialPort::PermissionError, 0, "dialout", "/dev/ttyUSB0 is in use by another program."},

@@ -21,8 +21,8 @@ std::string GGA(int quality, const std::string& time = "123519.00")
 
 std::string RMC(double knots, double course = 84.4)
 {
-    return WithChecksum(tervion::Format("GPRMC,123519,A,4807.038,N,01131.000,E,%.3f,%.1f,230394,003.1,W",
-                                        knots, course));
+    return WithChecksum(
+        tervion::Format("GPRMC,123519,A,4807.038,N,01131.000,E,%.3f,%.1f,230394,003.1,W", knots, course));
 }
 
 std::string GSV(int count, int number, int inView)
@@ -32,8 +32,7 @@ std::string GSV(int count, int number, int inView)
 }
 
 // One fake for every consumer; each call is written down as text.
-struct Recorder : IInstrumentSink, IMapSink, IDataPageSink, IMonitorSink, INavigationSink, ILogSink,
-                  IIntakeServices {
+struct Recorder : IInstrumentSink, IMapSink, IDataPageSink, IMonitorSink, INavigationSink, ILogSink, IIntakeServices {
     std::vector<std::string> calls;
     bool colorCode = true;
     bool target = false;
@@ -132,8 +131,8 @@ using Calls = std::vector<std::string>;
 
 TEST_F(IntakeTest, GgaFeedsAltimeterClockMapArrivalAndList)
 {
-    EXPECT_EQ(Feed(GGA(1)), (Calls{"awake", "altitude 498.5", "clock 45319.00",
-                                   "position 48.1173 11.5167", "arrival", "list"}));
+    EXPECT_EQ(Feed(GGA(1)),
+              (Calls{"awake", "altitude 498.5", "clock 45319.00", "position 48.1173 11.5167", "arrival", "list"}));
     // Without a fix the map and the arrival check are left alone; the list still updates.
     EXPECT_EQ(Feed(GGA(0)), (Calls{"awake", "altitude 498.5", "clock 45319.00", "list"}));
     // An empty time leaves the clock as it was.
@@ -166,9 +165,10 @@ TEST_F(IntakeTest, SoundAndClockFollowTheirSettingsAndTheSource)
         bool expectSound, expectSync;
     };
     const Case cases[] = {
-        {true, false, true, false, true, false},  {false, true, true, false, false, true},
-        {true, true, true, true, true, false},    // a replay never sets the clock
-        {true, true, false, false, true, false},  // nor does a closed connection
+        {true, false, true, false, true, false},
+        {false, true, true, false, false, true},
+        {true, true, true, true, true, false},   // a replay never sets the clock
+        {true, true, false, false, true, false}, // nor does a closed connection
     };
     for (const Case& c : cases) {
         CNMEAParser p;

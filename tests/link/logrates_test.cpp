@@ -62,8 +62,8 @@ TEST(LogRates, EveryNthSentenceOfATypeCountingFromTheReset)
         const char* expected; // sentences 1 to 12
     };
     const Case cases[] = {
-        {true, 1, "111111111111"}, {true, 2, "010101010101"}, {true, 4, "000100010001"},
-        {true, 3, "001001001001"}, {true, 16, "000000000000"}, {true, 0, "000000000000"},
+        {true, 1, "111111111111"},  {true, 2, "010101010101"},  {true, 4, "000100010001"},
+        {true, 3, "001001001001"},  {true, 16, "000000000000"}, {true, 0, "000000000000"},
         {false, 1, "000000000000"}, {false, 4, "000000000000"},
     };
     for (const Case& c : cases) {
@@ -196,9 +196,9 @@ TEST(LogRates, RateTextsBecomeRatesOfRecordedTypes)
         int expected; // the rate was 2 before
     };
     const Case cases[] = {
-        {true, "8", 8},     {true, "16 ", 16},  {true, " 4", 4},   {true, "4abc", 4},
-        {true, "0", 0},     {true, "abc", 2},   {true, "", 2},     {true, "-4", 2},
-        {true, "99999999999", 2}, {false, "8", 0}, {false, "abc", 0},
+        {true, "8", 8},           {true, "16 ", 16}, {true, " 4", 4},   {true, "4abc", 4},
+        {true, "0", 0},           {true, "abc", 2},  {true, "", 2},     {true, "-4", 2},
+        {true, "99999999999", 2}, {false, "8", 0},   {false, "abc", 0},
     };
     for (const Case& c : cases) {
         CLogRates rates;

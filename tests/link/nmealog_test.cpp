@@ -167,7 +167,8 @@ TEST(NMEALog, AFailingWriteStopsLoggingAndSaysSoOnce)
         for (int i = 0; i < 3; ++i) log.Write("$GPGGA,123519,,,,,0,00,,,M,,M,,*66\r\n");
         EXPECT_FALSE(log.IsLogging());
         ASSERT_EQ(reports.size(), 1);
-        EXPECT_TRUE(reports[0].startsWith("Failed to write log file. Logging stopped.")) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].startsWith("Failed to write log file. Logging stopped."))
+            << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains("/dev/full"));
     }
 

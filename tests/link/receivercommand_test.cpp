@@ -51,10 +51,8 @@ TEST(SiRFRateCommand, BuildsTheRateSentence)
         const char* expected;
     };
     const Case cases[] = {
-        {{0, 0, 1, 1}, "$PSRF103,00,00,01,01*25\r\n"},
-        {{4, 0, 1, 1}, "$PSRF103,04,00,01,01*21\r\n"},
-        {{5, 0, 1, 1}, "$PSRF103,05,00,01,01*20\r\n"},
-        {{2, 0, 4, 1}, "$PSRF103,02,00,04,01*22\r\n"},
+        {{0, 0, 1, 1}, "$PSRF103,00,00,01,01*25\r\n"}, {{4, 0, 1, 1}, "$PSRF103,04,00,01,01*21\r\n"},
+        {{5, 0, 1, 1}, "$PSRF103,05,00,01,01*20\r\n"}, {{2, 0, 4, 1}, "$PSRF103,02,00,04,01*22\r\n"},
         {{3, 0, 4, 1}, "$PSRF103,03,00,04,01*23\r\n"},
     };
     for (const Case& c : cases) {
@@ -87,9 +85,9 @@ TEST(SiRFInitCommand, GPSWeekAndTimeOfWeek)
     // seconds.
     const Case cases[] = {
         {k2026_06_13_093000, 2422, 6 * 86400 + 9 * 3600 + 30 * 60},
-        {935280000, 1024, 0},       // 1999-08-22 00:00:00, the first roll-over
-        {935279999, 1023, 604799},  // one second before it
-        {1554595200, 2048, 0},      // 2019-04-07 00:00:00, the second roll-over
+        {935280000, 1024, 0},      // 1999-08-22 00:00:00, the first roll-over
+        {935279999, 1023, 604799}, // one second before it
+        {1554595200, 2048, 0},     // 2019-04-07 00:00:00, the second roll-over
         {1554595199, 2047, 604799},
         {1104537599, 1303, 518399}, // 2004-12-31 23:59:59
         {315964800, 0, 0},          // the epoch itself
@@ -241,8 +239,7 @@ TEST(ReceiverCommand, OfferedOnlyForSiRF)
         CConnectionState connection;
         connection.m_bOpen = c.open;
         connection.m_bReplaying = c.replaying;
-        EXPECT_EQ(CanProgramChipset(c.chipset, connection), c.program)
-            << c.chipset << c.open << c.replaying;
+        EXPECT_EQ(CanProgramChipset(c.chipset, connection), c.program) << c.chipset << c.open << c.replaying;
         EXPECT_EQ(CanHotConnect(c.chipset, c.calibrated), c.hotConnect) << c.chipset << c.calibrated;
     }
 }

@@ -71,7 +71,8 @@ std::string Trip(int ggaCount)
     for (int i = 0; i < ggaCount; ++i) {
         lines.push_back("$GPGGA,12351" + std::to_string(i) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
         lines.push_back("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39");
-        lines.push_back("$GPRMC,12351" + std::to_string(i) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+        lines.push_back("$GPRMC,12351" + std::to_string(i) +
+                        ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
     }
     return Lines(lines, "\r\n");
 }
@@ -87,12 +88,9 @@ TEST(Replay, DeliversEveryLineInOrderByteExactThenEnds)
     CLogFile log(bytes);
     ASSERT_TRUE(replay.PlayToEnd(log.Path(), 5000));
     const std::vector<std::string> expected = {
-        "$GPGGA,1*00\r\n",
-        std::string("$GPTXT,\xB0\xFFz*00\r\n", 15),
-        std::string(82, 'L'),
-        std::string(8, 'L') + "\r\n",
-        "not nmea\n",
-        "$GPRMC,last-without-lf*00",
+        "$GPGGA,1*00\r\n",    std::string("$GPTXT,\xB0\xFFz*00\r\n", 15),
+        std::string(82, 'L'), std::string(8, 'L') + "\r\n",
+        "not nmea\n",         "$GPRMC,last-without-lf*00",
     };
     EXPECT_EQ(replay.lines, expected);
     EXPECT_EQ(replay.closed.count(), 1);
@@ -162,7 +160,8 @@ TEST(Replay, PacedByOneGGALinePerDelay)
             EXPECT_EQ(replay.lines.size(), 3u * i);
             time.Advance(1ms);
             // Then the GGA and the two lines after it, which are not paced.
-            ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() >= std::size_t{3} * i + 3 || replay.closed.count(); }));
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return replay.lines.size() >= std::size_t{3} * i + 3 || replay.closed.count(); }));
             EXPECT_EQ(replay.lines[3 * static_cast<std::size_t>(i)].substr(0, 6), "$GPGGA");
         }
         ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));

@@ -154,12 +154,12 @@ TEST(SerialSettings, CancelChangesNothingEvenAfterDefault)
     StoreSettings(QStringLiteral("/dev/ttyACM3"), 2, 2);
     CSerialSettingsDlg dlg;
     EXPECT_EQ(ShowAndAnswer(dlg, false,
-                  [](CSerialSettingsDlg& d) {
-                      TypePort(d, QStringLiteral("/tmp/elsewhere"));
-                      Box(d, "baud")->setCurrentIndex(8);
-                      Box(d, "chipset")->setCurrentIndex(1);
-                      d.findChild<QPushButton*>(QStringLiteral("defaults"))->click();
-                  }),
+                            [](CSerialSettingsDlg& d) {
+                                TypePort(d, QStringLiteral("/tmp/elsewhere"));
+                                Box(d, "baud")->setCurrentIndex(8);
+                                Box(d, "chipset")->setCurrentIndex(1);
+                                d.findChild<QPushButton*>(QStringLiteral("defaults"))->click();
+                            }),
               QDialog::Rejected);
     EXPECT_EQ(dlg.PortName(), QStringLiteral("/dev/ttyACM3"));
     EXPECT_EQ(dlg.BaudIndex(), 2);
@@ -319,9 +319,7 @@ TEST(SerialSettings, BoxesHoldTheirItemsInOrderAndOnlyTheLineFormatIsFixed)
         bool enabled;
     };
     const Case cases[] = {
-        {"baud",
-         {"4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200", "128000", "256000"},
-         true},
+        {"baud", {"4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200", "128000", "256000"}, true},
         {"protocol", {"NMEA"}, true},
         {"parity", {"NoParity", "EvenParity", "OddParity", "MarkParity", "SpaceParity"}, false},
         {"stopBits", {"OneBit", "One5Bit", "TwoBits"}, false},

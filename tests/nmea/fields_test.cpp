@@ -34,8 +34,7 @@ public:
         ASSERT_LE(address + sizeof(F), m_base + sizeof(T)) << where << ": not a member";
         // Only padding may lie between two described fields, and padding is shorter than the
         // alignment of what follows it.
-        EXPECT_LT(address - m_base - m_end, alignof(F))
-            << "a member before " << where << " is not described";
+        EXPECT_LT(address - m_base - m_end, alignof(F)) << "a member before " << where << " is not described";
         m_end = address - m_base + sizeof(F);
     }
 

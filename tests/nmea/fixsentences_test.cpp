@@ -82,9 +82,8 @@ TEST(GGAHDOP, ZeroStandsForUnknown)
         double expected;
     };
     const Case cases[] = {
-        {nullptr, "", 50.0},  {nullptr, "0.0", 50.0}, {nullptr, "0", 50.0},
-        {nullptr, "1.2", 1.2}, {"1.2", "", 1.2},      {"1.2", "0.00", 50.0},
-        {"1.2", "abc", 1.2},  {"1.2", "-0.0", 50.0},
+        {nullptr, "", 50.0}, {nullptr, "0.0", 50.0}, {nullptr, "0", 50.0}, {nullptr, "1.2", 1.2},
+        {"1.2", "", 1.2},    {"1.2", "0.00", 50.0},  {"1.2", "abc", 1.2},  {"1.2", "-0.0", 50.0},
     };
     for (const Case& c : cases) {
         CNMEAParser p;
@@ -95,8 +94,7 @@ TEST(GGAHDOP, ZeroStandsForUnknown)
             ASSERT_EQ(p.ParseLine(line(c.earlier)), ST_GGA);
         }
         ASSERT_EQ(p.ParseLine(line(c.field)), ST_GGA);
-        EXPECT_EQ(p.m_gga.m_dHDOP, c.expected)
-            << (c.earlier ? c.earlier : "(none)") << " then " << c.field;
+        EXPECT_EQ(p.m_gga.m_dHDOP, c.expected) << (c.earlier ? c.earlier : "(none)") << " then " << c.field;
     }
 }
 
@@ -120,7 +118,7 @@ TEST(FixPosition, GGAAndRMCReadTheSamePosition)
         {"4807.038", "N", "01131.000", "W", true, 48.1173, -(11.0 + 31.0 / 60.0)},
         {"4807.038", "S ", "01131.000", "", true, 48.1173, 11.0 + 31.0 / 60.0},
         {"3747.0877", "S", "17518.8941", "E", true, -(37 + 47.0877 / 60), 175 + 18.8941 / 60},
-        {"0000.0000", "N", "00000.0000", "E", true, 0.0, 0.0}, // a real value, not "no fix"
+        {"0000.0000", "N", "00000.0000", "E", true, 0.0, 0.0},      // a real value, not "no fix"
         {"36000.0000", "N", "72000.0000", "E", true, 360.0, 720.0}, // no range check
         {"2147483647", "N", "0", "E", true, 21474836.0 + 47.0 / 60.0, 0.0},
         {"", "", "", "", false, 0, 0},
@@ -135,13 +133,11 @@ TEST(FixPosition, GGAAndRMCReadTheSamePosition)
         {"1e400", "N", "01131.000", "E", false, 0, 0},
     };
     for (const Case& c : cases) {
-        const std::string fields =
-            std::string(c.lat) + "," + c.ns + "," + c.lon + "," + c.ew;
+        const std::string fields = std::string(c.lat) + "," + c.ns + "," + c.lon + "," + c.ew;
         for (bool useRMC : {false, true}) {
             CNMEAParser p;
             const char* pre = useRMC ? "GPRMC,123519,A," : "GPGGA,123519,";
-            const char* post =
-                useRMC ? ",022.4,084.4,230394,003.1,W" : ",1,08,0.9,545.4,M,46.9,M,,";
+            const char* post = useRMC ? ",022.4,084.4,230394,003.1,W" : ",1,08,0.9,545.4,M,46.9,M,,";
             ASSERT_GE(p.ParseLine(Sentence(std::string(pre) + "5030.000,N,00815.000,E" + post)), 0);
             ASSERT_GE(p.ParseLine(Sentence(pre + fields + post)), 0);
             const CPosition& pos = useRMC ? p.m_rmc.m_position : p.m_gga.m_position;
@@ -243,15 +239,15 @@ TEST(RMCTime, UnusableTimeOrDateGivesZeroSecondsAndKeepsTheDateTime)
         const char* date;
     };
     const Case cases[] = {
-        {"23595", "311204"},   {"", "311204"},        {"235959", ""},
-        {"235959", "31120"},   {"235959", "3112045"}, {"2359a9", "311204"},
-        {"a35959", "311204"},  {" 35959", "311204"},  {"23:59:59", "311204"},
-        {"+23595", "311204"},  {"235959", "3a1204"},  {"235959", "31120x"},
-        {"235959", "-11204"},  {"240000", "311204"},  {"236000", "311204"},
-        {"235961", "311204"},  {"235961.0", "311204"}, {"235959", "310404"},
-        {"235959", "290223"},  {"235959", "290200x"}, {"235959", "001204"},
-        {"235959", "011304"},  {"235959", "010004"},  {"235959", "320104"},
-        {"2359.5", "311204"},  {"2359 9", "311204"},  {"23595.", "311204"},
+        {"23595", "311204"},     {"", "311204"},         {"235959", ""},
+        {"235959", "31120"},     {"235959", "3112045"},  {"2359a9", "311204"},
+        {"a35959", "311204"},    {" 35959", "311204"},   {"23:59:59", "311204"},
+        {"+23595", "311204"},    {"235959", "3a1204"},   {"235959", "31120x"},
+        {"235959", "-11204"},    {"240000", "311204"},   {"236000", "311204"},
+        {"235961", "311204"},    {"235961.0", "311204"}, {"235959", "310404"},
+        {"235959", "290223"},    {"235959", "290200x"},  {"235959", "001204"},
+        {"235959", "011304"},    {"235959", "010004"},   {"235959", "320104"},
+        {"2359.5", "311204"},    {"2359 9", "311204"},   {"23595.", "311204"},
         {"1235191e5", "230394"}, // the seconds read as 19e5
     };
     for (const Case& c : cases) {

@@ -37,7 +37,7 @@ TEST(Parser, DispatchesTheFiveKnownTags)
 TEST(Parser, FramingVariantsOfKnownLines)
 {
     CNMEAParser p;
-    EXPECT_EQ(p.ParseLine("\x01z" + Sentence(kRMC)), ST_RMC); // stray bytes in front
+    EXPECT_EQ(p.ParseLine("\x01z" + Sentence(kRMC)), ST_RMC);         // stray bytes in front
     EXPECT_EQ(p.ParseLine(std::string("$") + kVTG + "\r\n"), ST_VTG); // no '*': not tested
     EXPECT_EQ(p.ParseLine(Sentence(kGGA, "\n")), ST_GGA);
     EXPECT_EQ(p.ParseLine(Sentence(kGGA, "")), ST_GGA);
@@ -60,8 +60,8 @@ TEST(Parser, UnknownAndRejectedLinesReturnInvalid)
         Sentence("GPGGAX,123519"),
         Sentence("GPGG,123519"),
         Sentence(" GPGGA,123519"),
-        "GPGGA,123519,4807.038,N\r\n", // no '$'
-        "$GPGGA",                      // no field terminated
+        "GPGGA,123519,4807.038,N\r\n",       // no '$'
+        "$GPGGA",                            // no field terminated
         std::string("$") + kGGA + "*00\r\n", // checksum mismatch
         std::string("$") + kGGA + "*\r\n",
     };

@@ -126,13 +126,13 @@ TEST(RealLogs, AcceptedSentencesPerLog)
         {"bu353s4.nmea", 25, 25, 15, 25, 0},
         {"haicom-305N.nmea", 73, 26, 79, 74, 73},
         {"garmin17n.nmea", 2, 2, 2, 2, 2},
-        {"firefly-II.nmea", 0, 0, 0, 23, 0},      // every GGA has a bad checksum
-        {"magellan-ec10.nmea", 0, 0, 0, 38, 0},   // lower-case hex digits
-        {"com-1289.nmea", 14, 14, 41, 14, 0},     // one of 42 GSV garbled
-        {"et-332.nmea", 19, 18, 12, 19, 19},      // escapes spliced into one GSA checksum
-        {"hp58534a.nmea", 2, 0, 6, 0, 2},         // no checksum on any line
-        {"holux-gm-210.nmea", 12, 11, 6, 11, 0},  // the cut last GGA has no checksum
-        {"bu353-glonass.nmea", 18, 0, 9, 0, 0},   // RMC and GSA come as GN
+        {"firefly-II.nmea", 0, 0, 0, 23, 0},     // every GGA has a bad checksum
+        {"magellan-ec10.nmea", 0, 0, 0, 38, 0},  // lower-case hex digits
+        {"com-1289.nmea", 14, 14, 41, 14, 0},    // one of 42 GSV garbled
+        {"et-332.nmea", 19, 18, 12, 19, 19},     // escapes spliced into one GSA checksum
+        {"hp58534a.nmea", 2, 0, 6, 0, 2},        // no checksum on any line
+        {"holux-gm-210.nmea", 12, 11, 6, 11, 0}, // the cut last GGA has no checksum
+        {"bu353-glonass.nmea", 18, 0, 9, 0, 0},  // RMC and GSA come as GN
         // GN and GL talkers only, apart from GPGSV (and GPGSA on the BeiDou unit).
         {"beidou-bd.nmea", 0, 10, 12, 0, 0},
         {"neo-m8n.nmea", 0, 0, 88, 0, 0},
@@ -170,8 +170,7 @@ TEST(RealLogs, LowerCaseChecksumsAreAccepted)
         std::size_t star = line.find('*');
         if (star == std::string::npos || line.compare(0, 6, "$GPRMC") != 0) continue;
         bool lower = false;
-        for (std::size_t k = star + 1; k < line.size(); ++k)
-            lower |= line[k] >= 'a' && line[k] <= 'f';
+        for (std::size_t k = star + 1; k < line.size(); ++k) lower |= line[k] >= 'a' && line[k] <= 'f';
         if (!lower) continue;
         ++lowerCase;
         EXPECT_EQ(run.types[i], ST_RMC) << line;
@@ -201,8 +200,8 @@ TEST(RealLogs, SouthernHemisphereFix)
     EXPECT_EQ(p.m_rmc.m_dCourse, 181.39);
     // $GPGSA,A,3,17,28,06,01,30,20,26,,,,,,1.9,1.1,1.6
     EXPECT_EQ(p.m_gsa.m_nFixType, 3);
-    EXPECT_EQ(p.m_gsa.m_usedPRNs, (std::map<int, int>{{1, 1}, {6, 1}, {17, 1}, {20, 1}, {26, 1},
-                                                      {28, 1}, {30, 1}}));
+    EXPECT_EQ(p.m_gsa.m_usedPRNs,
+              (std::map<int, int>{{1, 1}, {6, 1}, {17, 1}, {20, 1}, {26, 1}, {28, 1}, {30, 1}}));
     // The last GSV group is complete; its last four satellites have no SNR.
     EXPECT_FALSE(p.m_gsv.m_bMore);
     EXPECT_EQ(p.m_gsv.UsableCount(), 12);

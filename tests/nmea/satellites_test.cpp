@@ -20,8 +20,8 @@ protected:
     // "prn,elevation,azimuth,snr" of one made-up satellite.
     static std::string Sat(int prn)
     {
-        return std::to_string(prn) + "," + std::to_string(prn % 90) + "," +
-               std::to_string(prn * 7 % 360) + "," + std::to_string(prn % 50);
+        return std::to_string(prn) + "," + std::to_string(prn % 90) + "," + std::to_string(prn * 7 % 360) +
+               "," + std::to_string(prn % 50);
     }
     static std::string Group(int count, int number, int inView, int firstPRN, int sats)
     {
@@ -149,8 +149,8 @@ TEST_F(Satellites, GSAWindowsSlideOverTheLastSixty)
         p.push_back(i == 0 ? 100.0 : 1.0 + i * 0.1);
         h.push_back(0.5 + (i % 7) * 0.01);
         v.push_back(2.0 + i * 0.05);
-        ASSERT_EQ(Feed("GPGSA,A,3,04,,,,,,,,,,,," + nmeatest::D(p.back()) + "," +
-                       nmeatest::D(h.back()) + "," + nmeatest::D(v.back())),
+        ASSERT_EQ(Feed("GPGSA,A,3,04,,,,,,,,,,,," + nmeatest::D(p.back()) + "," + nmeatest::D(h.back()) + "," +
+                       nmeatest::D(v.back())),
                   ST_GSA);
         const std::size_t n = p.size() < 60 ? p.size() : 60;
         auto tailSum = [n](const std::vector<double>& xs) {
@@ -248,11 +248,11 @@ TEST_F(Satellites, GSVBlocksOutsideTheTableAreDropped)
 {
     struct Case {
         std::string body;
-        int touched;  // first record that the message may change, -1 for none
+        int touched; // first record that the message may change, -1 for none
         int inView;
     };
     const Case cases[] = {
-        {Group(4, 4, 16, 13, 4), -1, 16},   // the fourth message of more than 12 satellites
+        {Group(4, 4, 16, 13, 4), -1, 16}, // the fourth message of more than 12 satellites
         {Group(5, 5, 20, 17, 4), -1, 20},
         {Group(3, 0, 9, 1, 4), -1, 9},
         {Group(3, -1, 9, 1, 4), -1, 9},

@@ -33,8 +33,7 @@ TEST(Checksum, MatchesPublishedSentences)
               "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
     EXPECT_EQ(Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", ""),
               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
-    EXPECT_EQ(Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", ""),
-              "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48");
+    EXPECT_EQ(Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", ""), "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48");
     ASSERT_EQ(NMEAChecksum(kVTG), 0x4A);
 
     // Upper-case digits; a body inside the line being built (as the receiver commands build
@@ -49,8 +48,7 @@ TEST(Tokenizer, SplitsFieldsOfACheckedLine)
 {
     CNMEATokenizer t;
     ASSERT_EQ(t.Tokenize(Sentence("GPGGA,123519,4807.038,N,,E,1")), 7);
-    EXPECT_EQ(Fields(t), (std::vector<std::string>{"$GPGGA", "123519", "4807.038", "N", "", "E",
-                                                    "1"}));
+    EXPECT_EQ(Fields(t), (std::vector<std::string>{"$GPGGA", "123519", "4807.038", "N", "", "E", "1"}));
     // The checksum covers exactly what lies between '$' and '*'.
     EXPECT_EQ(t.GetChecksum(), NMEAChecksum("GPGGA,123519,4807.038,N,,E,1"));
     EXPECT_EQ(t.GetField(7), "");
@@ -90,7 +88,7 @@ TEST(Tokenizer, FramingCases)
 
 TEST(Tokenizer, ChecksumCases)
 {
-    const std::string hex = Hex2(NMEAChecksum(kVTG));  // "4A"
+    const std::string hex = Hex2(NMEAChecksum(kVTG)); // "4A"
     const std::string wrong = Hex2(NMEAChecksum(kVTG) ^ 0x01);
     struct Case {
         std::string tail; // what follows the '*'
@@ -101,7 +99,7 @@ TEST(Tokenizer, ChecksumCases)
         {"4a\r\n", true},
         {"4A\n", true}, // a Linux log: the hex read stops at the LF
         {"4a\n", true},
-        {"4A", true}, // digits that end the line are compared as they stand
+        {"4A", true},      // digits that end the line are compared as they stand
         {"14A\r\n", true}, // only the low 8 bits count
         {"04A\r\n", true},
         {"4A,trailing text\r\n", true},
@@ -113,7 +111,7 @@ TEST(Tokenizer, ChecksumCases)
         {"", false},
         {"\n", false},
         {"G1\r\n", false},
-        {"A\r\n", false}, // one digit: 0x0A
+        {"A\r\n", false},         // one digit: 0x0A
         {"4\x1b[H4A\r\n", false}, // bytes spliced into the digits end the hex read
     };
     CNMEATokenizer t;
@@ -173,7 +171,7 @@ TEST(Tokenizer, LoneLineFeedEndsTheLastFieldOfAnUncheckedLine)
     const Case cases[] = {
         {"$GPGSV,3,3,09,32,16,070,00\n", {"$GPGSV", "3", "3", "09", "32", "16", "070", "00"}},
         {"$GPGSV,3,3,09,32,16,070,00\r\n", {"$GPGSV", "3", "3", "09", "32", "16", "070", "00"}},
-        {"$GPGGA,1,2", {"$GPGGA", "1"}},       // no line end at all: the 2 is no field
+        {"$GPGGA,1,2", {"$GPGGA", "1"}}, // no line end at all: the 2 is no field
         {"$\n", {"$"}},
     };
     CNMEATokenizer t;
@@ -215,10 +213,11 @@ TEST(Tokenizer, FieldReads)
         int value;
     };
     const IntCase ints[] = {
-        {1, false, 0},         {2, true, 12},          {3, false, 0},  {4, true, -3},
-        {5, true, 7},          {6, true, 8},           {7, true, 12},  {8, true, 2147483647},
-        {9, true, -2147483647 - 1}, {10, false, 0},    {11, false, 0}, {12, true, 1},
-        {20, false, 0},        {21, false, 0}, // absent
+        {1, false, 0},  {2, true, 12},         {3, false, 0},
+        {4, true, -3},  {5, true, 7},          {6, true, 8},
+        {7, true, 12},  {8, true, 2147483647}, {9, true, -2147483647 - 1},
+        {10, false, 0}, {11, false, 0},        {12, true, 1},
+        {20, false, 0}, {21, false, 0}, // absent
     };
     for (const IntCase& c : ints) {
         int out = 4711;
@@ -231,9 +230,9 @@ TEST(Tokenizer, FieldReads)
         double value;
     };
     const DoubleCase doubles[] = {
-        {1, false, 0},  {2, true, 12},     {3, false, 0},  {12, true, 1.5},  {13, true, 0.5},
-        {14, true, -0.25}, {15, true, 1000}, {16, true, 1e300}, {17, false, 0}, {18, false, 0},
-        {19, false, 0}, {20, false, 0},    {21, false, 0},
+        {1, false, 0},     {2, true, 12},    {3, false, 0},     {12, true, 1.5}, {13, true, 0.5},
+        {14, true, -0.25}, {15, true, 1000}, {16, true, 1e300}, {17, false, 0},  {18, false, 0},
+        {19, false, 0},    {20, false, 0},   {21, false, 0},
     };
     for (const DoubleCase& c : doubles) {
         double out = 47.11;

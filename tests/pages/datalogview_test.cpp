@@ -105,8 +105,8 @@ TEST(DataLogView, NewestLineOnTopWithoutLineEndGlyphs)
     CDataLogView view;
     view.AddLine("$GPGGA,1*00\r\n");
     view.AddLine("$GPRMC,2*00\r\n");
-    view.AddLine("$GPVTG,3*00\n");  // a bare line feed
-    view.AddLine("$GPGSA,4*00");    // a line cut short: still a line of its own
+    view.AddLine("$GPVTG,3*00\n"); // a bare line feed
+    view.AddLine("$GPGSA,4*00");   // a line cut short: still a line of its own
 
     EXPECT_EQ(Lines(view), QStringList({"$GPGSA,4*00", "$GPVTG,3*00", "$GPRMC,2*00", "$GPGGA,1*00"}));
     const QString text = Monitor(view)->toPlainText();

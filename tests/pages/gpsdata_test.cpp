@@ -42,16 +42,13 @@ void Feed(CNMEAParser& parser, const std::string& body)
 }
 
 // A GGA with the given position fields, quality, satellites, altitude and geoid separation.
-std::string GGA(const std::string& position, const std::string& quality = "1",
-                const std::string& sats = "08", const std::string& altitude = "545.4",
-                const std::string& geoid = "46.9")
+std::string GGA(const std::string& position, const std::string& quality = "1", const std::string& sats = "08",
+                const std::string& altitude = "545.4", const std::string& geoid = "46.9")
 {
-    return "GPGGA,123519," + position + "," + quality + "," + sats + ",0.9," + altitude + ",M," +
-           geoid + ",M,,";
+    return "GPGGA,123519," + position + "," + quality + "," + sats + ",0.9," + altitude + ",M," + geoid + ",M,,";
 }
 
-std::string GSA(const std::string& fixType, const std::string& pdop, const std::string& hdop,
-                const std::string& vdop)
+std::string GSA(const std::string& fixType, const std::string& pdop, const std::string& hdop, const std::string& vdop)
 {
     return "GPGSA,A," + fixType + ",04,05,,09,12,,,24,,,,," + pdop + "," + hdop + "," + vdop;
 }
@@ -132,17 +129,25 @@ TEST(GPSData, PositionInEveryFormat)
     // UTM references from GeoConvert (exact WGS84) agree to the centimetre.
     const Case cases[] = {
         {"4807.038,N,01131.000,E",
-         {"48.117300 N", "11.516667 E"}, {"4807.0380 N", "1131.0000 E"},
-         {"480702.28 N", "113100.00 E"}, {"687299.58 32U", "5332401.25"}},
+         {"48.117300 N", "11.516667 E"},
+         {"4807.0380 N", "1131.0000 E"},
+         {"480702.28 N", "113100.00 E"},
+         {"687299.58 32U", "5332401.25"}},
         {"2254.070,S,04310.500,W",
-         {"22.901167 S", "43.175000 W"}, {"2254.0700 S", "4310.5000 W"},
-         {"225404.20 S", "431030.00 W"}, {"687186.89 23K", "7466260.62"}},
+         {"22.901167 S", "43.175000 W"},
+         {"2254.0700 S", "4310.5000 W"},
+         {"225404.20 S", "431030.00 W"},
+         {"687186.89 23K", "7466260.62"}},
         {"4000.000,N,12315.000,W",
-         {"40.000000 N", "123.250000 W"}, {"4000.0000 N", "12315.0000 W"},
-         {"400000.00 N", "1231500.00 W"}, {"478660.06 10T", "4427787.14"}},
+         {"40.000000 N", "123.250000 W"},
+         {"4000.0000 N", "12315.0000 W"},
+         {"400000.00 N", "1231500.00 W"},
+         {"478660.06 10T", "4427787.14"}},
         {"0000.000,N,00000.000,E",
-         {"00.000000 S", "00.000000 W"}, {"0000.0000 S", "0000.0000 W"},
-         {"000000.00 S", "000000.00 W"}, {"166021.44 31N", "0.00"}},
+         {"00.000000 S", "00.000000 W"},
+         {"0000.0000 S", "0000.0000 W"},
+         {"000000.00 S", "000000.00 W"},
+         {"166021.44 31N", "0.00"}},
     };
     for (const Case& c : cases) {
         CNMEAParser parser;
@@ -157,11 +162,13 @@ TEST(GPSData, PositionInEveryFormat)
                 page.SetCoordFormat(format);
                 const QString* values[] = {c.dd, c.ddmm, c.ddmmss, c.utm};
                 const QString* v = values[format - 1];
-                const CGPSData::CRowList expected =
-                    format == CF_UTM ? CGPSData::CRowList{{"Easting Zone:", v[0]}, {"Northing:", v[1]},
-                                                          {"Altitude (corr.):", altitude}}
-                                     : CGPSData::CRowList{{"Latitude:", v[0]}, {"Longitude:", v[1]},
-                                                          {"Altitude (corr.):", altitude}};
+                const CGPSData::CRowList expected = format == CF_UTM
+                                                        ? CGPSData::CRowList{{"Easting Zone:", v[0]},
+                                                                             {"Northing:", v[1]},
+                                                                             {"Altitude (corr.):", altitude}}
+                                                        : CGPSData::CRowList{{"Latitude:", v[0]},
+                                                                             {"Longitude:", v[1]},
+                                                                             {"Altitude (corr.):", altitude}};
                 EXPECT_EQ(page.Rows(CGPSData::Position), expected);
             }
         }
@@ -180,15 +187,31 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
     };
     const Case cases[] = {
         // 545.4 - 46.9 m; 22.4 knots = 41.4848 km/h = 25.778 mph.
-        {"545.4", "46.9", "022.4", "Altitude (corr.):", {"498.5 m", "1635.5 feet", "1635.5 feet"},
+        {"545.4",
+         "46.9",
+         "022.4",
+         "Altitude (corr.):",
+         {"498.5 m", "1635.5 feet", "1635.5 feet"},
          {"41.5 km/h", "25.8 mph", "22.4 knots"}},
         // The switch to the long unit lies above 10000 m, for sailors as well.
-        {"10000.0", "0.0", "0.0", "Altitude (geoid):", {"10000 m", "32808 feet", "32808 feet"},
+        {"10000.0",
+         "0.0",
+         "0.0",
+         "Altitude (geoid):",
+         {"10000 m", "32808 feet", "32808 feet"},
          {"0.0 km/h", "0.0 mph", "0.0 knots"}},
-        {"12000.0", "", "100.0", "Altitude (geoid):", {"12 km", "7.4567 miles", "7.4567 miles"},
+        {"12000.0",
+         "",
+         "100.0",
+         "Altitude (geoid):",
+         {"12 km", "7.4567 miles", "7.4567 miles"},
          {"185.2 km/h", "115.1 mph", "100.0 knots"}},
         // Below the geoid: negative, in the short unit.
-        {"-10.0", "10.0", "0.05", "Altitude (corr.):", {"-20 m", "-65.617 feet", "-65.617 feet"},
+        {"-10.0",
+         "10.0",
+         "0.05",
+         "Altitude (corr.):",
+         {"-20 m", "-65.617 feet", "-65.617 feet"},
          {"0.1 km/h", "0.1 mph", "0.1 knots"}},
     };
     for (const Case& c : cases) {
@@ -205,8 +228,7 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
                 const CGPSData::CRowList& position = page.Rows(CGPSData::Position);
                 ASSERT_EQ(position.size(), 3u);
                 EXPECT_EQ(position[2], (CGPSData::CRow{c.label, c.altitudeText[units - 1]}));
-                const CGPSData::CRowList expected{{"Speed:", c.speedText[units - 1]},
-                                                  {"Heading:", "84.4 \u00B0"}};
+                const CGPSData::CRowList expected{{"Speed:", c.speedText[units - 1]}, {"Heading:", "84.4 \u00B0"}};
                 EXPECT_EQ(page.Rows(CGPSData::Heading), expected);
             }
         }

@@ -282,9 +282,9 @@ TEST(Canvas, GaugeFontHasTheCharacterHeightOfItsPoints)
         QFont::Weight qtWeight;
     };
     // points x 96 / 72, truncated
-    for (const Case& c : {Case{9, 400, 12, QFont::Normal}, Case{19, 400, 25, QFont::Normal},
-                          Case{20, 600, 26, QFont::DemiBold}, Case{59, 600, 78, QFont::DemiBold},
-                          Case{1, 400, 1, QFont::Normal}}) {
+    for (const Case& c :
+         {Case{9, 400, 12, QFont::Normal}, Case{19, 400, 25, QFont::Normal}, Case{20, 600, 26, QFont::DemiBold},
+          Case{59, 600, 78, QFont::DemiBold}, Case{1, 400, 1, QFont::Normal}}) {
         SCOPED_TRACE(c.points);
         const QFont font = CCanvas::GaugeFont(c.points, c.weight);
         EXPECT_EQ(font.family(), QStringLiteral("Arial"));

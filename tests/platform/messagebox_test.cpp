@@ -100,7 +100,8 @@ TEST(MessageBox, RealBoxShowsCaptionIconAndButtonsAndReportsThePress)
             } else
                 box->button(c.press)->click();
         });
-        EXPECT_EQ(platform::MessageBox(nullptr, "Unable to open\nMap-Database.", "ERROR", c.buttons, c.icon), c.result);
+        EXPECT_EQ(platform::MessageBox(nullptr, "Unable to open\nMap-Database.", "ERROR", c.buttons, c.icon),
+                  c.result);
         EXPECT_EQ(title, "ERROR");
         EXPECT_EQ(text, "Unable to open\nMap-Database.");
         EXPECT_EQ(shown, c.shown);

@@ -1,10 +1,10 @@
 // The data folder and the wait cursor.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -35,7 +35,8 @@ TEST(PopupMenu, RealMenuShowsTheItemsAndReturnsTheChoice)
     QTimer::singleShot(50, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions()) seen << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (QAction* action : menu->actions())
+            seen << (action->isSeparator() ? QStringLiteral("-") : action->text());
         const auto actions = menu->actions();
         if (actions.size() != 4) {
             menu->close(); // seen tells what was wrong

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include <array>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -109,14 +109,21 @@ TEST(RegistryKey, ValuesComeBackExactlyFromTheFile)
 {
     // Bytes that the INI escaping has to carry: zero, line ends, separators, quotes, its own markers.
     const QByteArray blobs[] = {
-        QByteArray("\0\0\0\0", 4), QByteArray("\r\n=;#\"\\", 7), QByteArray("@ByteArray(x)"),
+        QByteArray("\0\0\0\0", 4),         QByteArray("\r\n=;#\"\\", 7),   QByteArray("@ByteArray(x)"),
         QByteArray("\xFF\xFE\x80\x7F", 4), QByteArray(" lead and trail "), QByteArray(300, '\x01'),
     };
     const QString texts[] = {
-        QString(""), QStringLiteral("a, b"), QStringLiteral("@Variant(1)"), QStringLiteral("@@"),
-        QStringLiteral("  padded  "), QStringLiteral("semi;colon #hash = eq"),
-        QStringLiteral("quote\"d 'single'"), QStringLiteral("two\nlines\r\n"), QStringLiteral("tab\there"),
-        QStringLiteral("back\\slash/and/slash"), QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC 1\xC2\xB0"),
+        QString(""),
+        QStringLiteral("a, b"),
+        QStringLiteral("@Variant(1)"),
+        QStringLiteral("@@"),
+        QStringLiteral("  padded  "),
+        QStringLiteral("semi;colon #hash = eq"),
+        QStringLiteral("quote\"d 'single'"),
+        QStringLiteral("two\nlines\r\n"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("back\\slash/and/slash"),
+        QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC 1\xC2\xB0"),
         QString(2000, QLatin1Char('x')),
     };
     const double doubles[] = {-0.0, 1e-300, 48.1173, std::numeric_limits<double>::infinity()};

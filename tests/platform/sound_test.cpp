@@ -56,10 +56,11 @@ TEST(Sound, ShippedWaveFiles)
 {
     for (const char* name : {"notify.wav", "online.wav"}) {
         SCOPED_TRACE(name);
-        const std::string bytes =
-            testdata::ReadFile(testdata::SourceDir() / "resources" / "sounds" / name);
+        const std::string bytes = testdata::ReadFile(testdata::SourceDir() / "resources" / "sounds" / name);
         ASSERT_GT(bytes.size(), 44u);
-        auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+        auto u16 = [&](size_t at) {
+            return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8;
+        };
         auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
         EXPECT_EQ(bytes.substr(0, 4), "RIFF");
         EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");

@@ -72,7 +72,8 @@ TEST(FakeTime, TimersFireInTheOrderOfTheirDueTimes)
     CFakeTimeSource time;
     const auto start = time.Now();
     std::vector<std::string> fired;
-    auto every300 = time.CreateTimer([&] { fired.push_back("300@" + std::to_string((time.Now() - start) / 1ms)); });
+    auto every300 = time.CreateTimer(
+        [&] { fired.push_back("300@" + std::to_string((time.Now() - start) / 1ms)); });
     auto once500 = time.CreateTimer([&] { fired.push_back("500@" + std::to_string((time.Now() - start) / 1ms)); });
     std::unique_ptr<platform::ITimer> later;
     auto once600 = time.CreateTimer([&] {
@@ -89,8 +90,8 @@ TEST(FakeTime, TimersFireInTheOrderOfTheirDueTimes)
     EXPECT_TRUE(fired.empty());
     time.Advance(701ms);
     // At 600 ms the one started first comes first.
-    EXPECT_EQ(fired, (std::vector<std::string>{"300@300", "500@500", "600@600", "300@600", "later@650",
-                                               "300@900"}));
+    EXPECT_EQ(fired,
+              (std::vector<std::string>{"300@300", "500@500", "600@600", "300@600", "later@650", "300@900"}));
     EXPECT_EQ(time.Now() - start, 1000ms);
     EXPECT_FALSE(once500->IsActive());
     EXPECT_TRUE(every300->IsActive());

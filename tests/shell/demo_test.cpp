@@ -26,8 +26,7 @@ QString WriteLog(const QTemporaryDir& dir, const QString& name, const std::strin
     QString path = dir.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        const std::string line =
-            Sentence("GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+        const std::string line = Sentence("GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
         file.write(line.data(), static_cast<qint64>(line.size()));
     }
     return path;

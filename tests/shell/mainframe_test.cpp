@@ -19,9 +19,9 @@
 #include "shell/childview.h"
 #include "shell/commandbar.h"
 #include "shell/commands.h"
+#include "shell/framefilechooser.h"
 #include "shell/gpssheet.h"
 #include "shell/linkcontroller.h"
-#include "shell/framefilechooser.h"
 #include "shell/mainframe.h"
 #include "shell/waypointcontroller.h"
 #include "support/nmeatext.h"
@@ -31,11 +31,9 @@ namespace {
 
 using nmeatest::Sentence;
 
-
 std::string GGA(int quality)
 {
-    return Sentence("GPGGA,123519,4807.038,N,01131.000,E," + std::to_string(quality) +
-                    ",08,0.9,545.4,M,46.9,M,,");
+    return Sentence("GPGGA,123519,4807.038,N,01131.000,E," + std::to_string(quality) + ",08,0.9,545.4,M,46.9,M,,");
 }
 
 const std::string kRMC = Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
@@ -69,16 +67,16 @@ TEST(MainFrame, FirstRunShowsTheDefaults)
 {
     CMainFrame frame;
     ExpectItems(frame, {
-        {cmd::FixSound, true, true},
-        {cmd::AutoSync, true, false},
-        {cmd::AutoConnect, false, false}, // until the serial settings are confirmed once
-        {cmd::CoordDD, true, true},
-        {cmd::CoordDDMM, true, false},
-        {cmd::CoordUTM, true, false},
-        {cmd::SelectorStandard, true, true},
-        {cmd::Quit, true, false},
-        {cmd::About, true, false},
-    });
+                           {cmd::FixSound, true, true},
+                           {cmd::AutoSync, true, false},
+                           {cmd::AutoConnect, false, false}, // until the serial settings are confirmed once
+                           {cmd::CoordDD, true, true},
+                           {cmd::CoordDDMM, true, false},
+                           {cmd::CoordUTM, true, false},
+                           {cmd::SelectorStandard, true, true},
+                           {cmd::Quit, true, false},
+                           {cmd::About, true, false},
+                       });
     EXPECT_EQ(frame.width(), CChildView::kPageWidth);
     EXPECT_EQ(frame.View().DataLog().size(), QSize(240, 268));
 }
@@ -99,8 +97,7 @@ TEST(MainFrame, SettingsWrittenOnExitAreReadOnTheNextStart)
 
     CMainFrame again;
     EXPECT_EQ(again.CoordinateFormat(), 4);
-    ExpectItems(again, {{cmd::CoordUTM, true, true}, {cmd::CoordDD, true, false},
-                        {cmd::FixSound, true, false}});
+    ExpectItems(again, {{cmd::CoordUTM, true, true}, {cmd::CoordDD, true, false}, {cmd::FixSound, true, false}});
     EXPECT_TRUE(again.Intake().m_bAutoSync);
 }
 
@@ -139,8 +136,8 @@ TEST(MainFrame, MenusHoldEveryItemInOrder)
     EXPECT_EQ(texts(bar.Menu("Nav")), (QStringList{"Export Waypoints...", "Import Waypoints", "-",
                                                    "Select Waypoint...", "Edit Waypoints..."}));
     EXPECT_EQ(texts(bar.Menu("Tools")),
-              (QStringList{"Quit Tervion", "-", "On Fix Sound", "Auto Sync", "Sync SysClock",
-                           "Reset Gauges", "File-Selector", "Units", "Coordinates"}));
+              (QStringList{"Quit Tervion", "-", "On Fix Sound", "Auto Sync", "Sync SysClock", "Reset Gauges",
+                           "File-Selector", "Units", "Coordinates"}));
     struct Sub {
         QString menu, item;
         QStringList items;
@@ -163,18 +160,39 @@ TEST(MainFrame, MenusHoldEveryItemInOrder)
         int id;
         const char* text;
     };
-    const Id ids[] = {{32779, "Configure..."}, {32894, "Program CS"}, {32835, "Auto Connect"},
-                      {32818, "Disconnect"},   {32895, "Hot Connect"}, {32784, "Plain Connect"},
-                      {32826, "400 %"},         {32825, "200 %"},      {32824, "100 %"},
-                      {32822, "Stop Replay"},   {32819, "Replay..."},  {32908, "Settings..."},
-                      {32793, "Stop Logging"},  {32792, "Create New..."},
-                      {32912, "Export Waypoints..."}, {32910, "LOC File (*.loc)..."},
-                      {32911, "GPX File (*.gpx)..."}, {32880, "Select Waypoint..."},
-                      {32879, "Edit Waypoints..."}, {32802, "Quit Tervion"}, {32875, "On Fix Sound"},
-                      {32859, "Auto Sync"},     {32821, "Sync SysClock"}, {32832, "Reset Gauges"},
-                      {32902, "Advanced"},      {32901, "Standard"},   {32830, "Metric"},
-                      {32831, "Imperial"},      {32860, "Nautic"},     {32890, "UTM"},
-                      {32887, "DD.DDDDDD"},     {32888, "DDMM.MMMM"},  {32889, "DDMMSS.SS"}};
+    const Id ids[] = {{32779, "Configure..."},
+                      {32894, "Program CS"},
+                      {32835, "Auto Connect"},
+                      {32818, "Disconnect"},
+                      {32895, "Hot Connect"},
+                      {32784, "Plain Connect"},
+                      {32826, "400 %"},
+                      {32825, "200 %"},
+                      {32824, "100 %"},
+                      {32822, "Stop Replay"},
+                      {32819, "Replay..."},
+                      {32908, "Settings..."},
+                      {32793, "Stop Logging"},
+                      {32792, "Create New..."},
+                      {32912, "Export Waypoints..."},
+                      {32910, "LOC File (*.loc)..."},
+                      {32911, "GPX File (*.gpx)..."},
+                      {32880, "Select Waypoint..."},
+                      {32879, "Edit Waypoints..."},
+                      {32802, "Quit Tervion"},
+                      {32875, "On Fix Sound"},
+                      {32859, "Auto Sync"},
+                      {32821, "Sync SysClock"},
+                      {32832, "Reset Gauges"},
+                      {32902, "Advanced"},
+                      {32901, "Standard"},
+                      {32830, "Metric"},
+                      {32831, "Imperial"},
+                      {32860, "Nautic"},
+                      {32890, "UTM"},
+                      {32887, "DD.DDDDDD"},
+                      {32888, "DDMM.MMMM"},
+                      {32889, "DDMMSS.SS"}};
     for (const Id& id : ids) {
         ASSERT_NE(bar.Action(id.id), nullptr) << id.text;
         EXPECT_EQ(bar.Action(id.id)->text(), id.text);
@@ -192,8 +210,7 @@ TEST(MainFrame, CoordinateItemsAreExclusive)
     for (int chosen = 0; chosen < 4; ++chosen) {
         frame.RunCommand(ids[chosen]);
         EXPECT_EQ(frame.CoordinateFormat(), chosen + 1);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(frame.CommandBar().Action(ids[k])->isChecked(), k == chosen);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(frame.CommandBar().Action(ids[k])->isChecked(), k == chosen);
     }
 }
 

@@ -17,8 +17,8 @@
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/faketime.h"
-#include "support/ptypair.h"
 #include "support/nmeatext.h"
+#include "support/ptypair.h"
 #include "support/seams.h"
 #include "support/testdata.h"
 
@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using nmeatest::Sentence;
-
 
 void StorePort(const QString& device, int chipset = 0)
 {
@@ -206,7 +205,8 @@ TEST(ReceiverLink, LoggingDuringAReplayKeepsTheReceivedBytes)
     EXPECT_FALSE(Enabled(frame, cmd::CreateLog));
     EXPECT_TRUE(Enabled(frame, cmd::StopLogging));
 
-    Seams().fileAnswers.push_back(QString::fromStdString((testdata::SharedDir() / "nmea" / "bu353s4.nmea").string()));
+    Seams().fileAnswers.push_back(
+        QString::fromStdString((testdata::SharedDir() / "nmea" / "bu353s4.nmea").string()));
     frame.RunCommand(cmd::Replay);
     ASSERT_TRUE(WaitUntil([&] { return !frame.ReceiverLink().Link().IsOpen(); }, 10000));
     frame.RunCommand(cmd::StopLogging);

@@ -14,7 +14,8 @@ namespace {
 TEST(CommandLine, ReadsItsOptions)
 {
     QString error;
-    auto line = CCommandLine::Parse({"--settings", "/tmp/a.ini", "--data-dir=/tmp/d", "--scale", "3", "--demo"}, error);
+    auto line = CCommandLine::Parse({"--settings", "/tmp/a.ini", "--data-dir=/tmp/d", "--scale", "3", "--demo"},
+                                    error);
     ASSERT_TRUE(line) << error.toStdString();
     EXPECT_EQ(line->settingsFile, "/tmp/a.ini");
     EXPECT_EQ(line->dataDir, "/tmp/d");
@@ -29,10 +30,9 @@ TEST(CommandLine, ReadsItsOptions)
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow)
 {
-    const QStringList bad[] = {{"--scale"},           {"--scale", "0"},    {"--scale", "1.5"},
-                               {"--scale", "9"},      {"--scale", "x"},    {"--settings"},
-                               {"--data-dir="},       {"--bogus"},         {"file.nmea"},
-                               {"--demo=yes"}};
+    const QStringList bad[] = {{"--scale"},      {"--scale", "0"}, {"--scale", "1.5"}, {"--scale", "9"},
+                               {"--scale", "x"}, {"--settings"},   {"--data-dir="},    {"--bogus"},
+                               {"file.nmea"},    {"--demo=yes"}};
     for (const QStringList& args : bad) {
         QString error;
         EXPECT_FALSE(CCommandLine::Parse(args, error)) << args.join(' ').toStdString();

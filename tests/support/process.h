@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace testproc {
 
 struct Result {
@@ -112,8 +111,10 @@ inline Result Execute(const std::vector<std::string>& argv, const std::string* i
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exitCode = -WTERMSIG(status);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitCode = -WTERMSIG(status);
     if (killed) result.err += "\n(killed after 60 s)";
     return result;
 }

@@ -64,9 +64,12 @@ public:
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_far, bytes.data() + done, bytes.size() - done);
-            if (n > 0) done += static_cast<std::size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
-            else QTest::qWait(1);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            else
+                QTest::qWait(1);
         }
     }
 
@@ -78,8 +81,10 @@ public:
         while (got.size() < count && clock.elapsed() < timeoutMs) {
             char buffer[256];
             const ssize_t n = ::read(m_far, buffer, sizeof buffer);
-            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-            else QTest::qWait(5);
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+            else
+                QTest::qWait(5);
         }
         return got;
     }
@@ -102,10 +107,10 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-#define REQUIRE_SOCAT()                                                                      \
-    CPtyPair pty;                                                                            \
-    do {                                                                                     \
-        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())               \
-            GTEST_SKIP() << "socat is not installed";                                        \
-        ASSERT_TRUE(pty.Start()) << "socat pty pair did not come up";                        \
+#define REQUIRE_SOCAT()                                                        \
+    CPtyPair pty;                                                              \
+    do {                                                                       \
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) \
+            GTEST_SKIP() << "socat is not installed";                          \
+        ASSERT_TRUE(pty.Start()) << "socat pty pair did not come up";          \
     } while (0)

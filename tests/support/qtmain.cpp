@@ -40,7 +40,6 @@ private:
     int m_count = 0;
 };
 
-
 QtMessageHandler g_previousHandler = nullptr;
 
 // The offscreen screen says this for every dialog it shows; it tells a test nothing.

@@ -32,12 +32,11 @@ std::filesystem::path SourceDir();
 
 // Skips the current test when the shared data folder is absent, in a user's clone; fails it when
 // CI named a folder that is not there, so that a lost folder cannot pass as skipped tests.
-#define REQUIRE_SHARED_DATA()                                                                       \
-    do {                                                                                            \
-        if (testdata::SharedDir().empty()) {                                                        \
-            if (testdata::SharedDataDemanded())                                                     \
-                FAIL() << "TERVION_SHARED_DATA=" << std::getenv("TERVION_SHARED_DATA")             \
-                       << " is not a folder";                                                       \
-            GTEST_SKIP() << "shared test data not present";                                         \
-        }                                                                                           \
+#define REQUIRE_SHARED_DATA()                                                                                 \
+    do {                                                                                                      \
+        if (testdata::SharedDir().empty()) {                                                                  \
+            if (testdata::SharedDataDemanded())                                                               \
+                FAIL() << "TERVION_SHARED_DATA=" << std::getenv("TERVION_SHARED_DATA") << " is not a folder"; \
+            GTEST_SKIP() << "shared test data not present";                                                   \
+        }                                                                                                     \
     } while (0)

@@ -111,8 +111,7 @@ protected:
     {
         QString in = Write(QStringLiteral("in.csv"), csv);
         QString out = PathOf(name);
-        ToolRun run = RunTool(QStringLiteral("gpsbabel"),
-                              {"-i", "unicsv", "-f", in, "-o", format, "-F", out});
+        ToolRun run = RunTool(QStringLiteral("gpsbabel"), {"-i", "unicsv", "-f", in, "-o", format, "-F", out});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return out;
     }
@@ -121,7 +120,10 @@ protected:
 };
 
 // A list that an import must leave alone when it fails.
-inline CWaypointList Untouchable() { return {Waypoint(QStringLiteral("home"), 1.5, 2.5, QStringLiteral("keep me"))}; }
+inline CWaypointList Untouchable()
+{
+    return {Waypoint(QStringLiteral("home"), 1.5, 2.5, QStringLiteral("keep me"))};
+}
 
 inline void ExpectUntouched(const CWaypointList& list)
 {

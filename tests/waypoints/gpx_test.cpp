@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "exchangefiles.h"
 #include "support/filesizelimit.h"
 #include "support/testdata.h"
-#include "exchangefiles.h"
 
 using namespace exchangetest;
 
@@ -89,7 +89,8 @@ TEST_F(Gpx, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile)
         CExportResult result = ExportWaypoints(list, target);
         EXPECT_FALSE(result.ok) << target.toStdString();
         EXPECT_EQ(result.count, 0);
-        EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + target + ": ")) << result.error.toStdString();
+        EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + target + ": "))
+            << result.error.toStdString();
     }
     EXPECT_EQ(ReadAll(existing), "old contents");
     EXPECT_TRUE(ExportWaypoints(list, existing).ok);
@@ -113,7 +114,8 @@ TEST_F(Gpx, ExportOnAFullDiskSaysSoAndLeavesTheOldFile)
         }
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.count, 0);
-        EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + existing + ": ")) << result.error.toStdString();
+        EXPECT_TRUE(result.error.startsWith("failed to save file!\n\n" + existing + ": "))
+            << result.error.toStdString();
         EXPECT_EQ(ReadAll(existing), "old contents");
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"old.gpx"});
     }
@@ -157,7 +159,8 @@ TEST_F(Gpx, ExportValidatesAgainstTheGpx10Schema)
     QString schema = QString::fromStdString((testdata::SharedDir() / "gpx" / "gpx10.xsd").string());
     ASSERT_TRUE(QFileInfo::exists(schema));
     // Characters XML cannot carry are left out rather than making the file unreadable.
-    CWaypointList unwritable = {Waypoint(QString("bell\x07") + QChar(0xD800) + "ring", 1, 2, QString(QChar(0xFFFF)) + "x\x1b")};
+    CWaypointList unwritable = {
+        Waypoint(QString("bell\x07") + QChar(0xD800) + "ring", 1, 2, QString(QChar(0xFFFF)) + "x\x1b")};
     CWaypointList lists[] = {Awkward(), {}, unwritable};
     for (const CWaypointList& list : lists) {
         QString path = PathOf("valid.gpx");
@@ -243,8 +246,7 @@ TEST_F(Gpx, WhatIsReadFromAWaypoint)
          "<gpx><wpt lat='1' lon='1'><name>a<b>b</b><![CDATA[<c>]]></name><name>2nd</name>"
          "<desc>x &amp; y&#x21;</desc><desc>2nd</desc></wpt></gpx>",
          {Waypoint("ab<c>", 1, 1, "x & y!")}},
-        {"empty name stays empty",
-         "<gpx><wpt lat='1' lon='2'><name/></wpt></gpx>", {Waypoint("", 1, 2)}},
+        {"empty name stays empty", "<gpx><wpt lat='1' lon='2'><name/></wpt></gpx>", {Waypoint("", 1, 2)}},
         {"lat and lon read as %lf; missing or no number gives 0",
          "<gpx><wpt lat=' 12.5abc' lon='1e1'><name>a</name></wpt><wpt><name>b</name></wpt>"
          "<wpt lat='north' lon='nan'><name>c</name></wpt></gpx>",
@@ -328,7 +330,8 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
         {"undeclared entity", "<gpx>\n<wpt lat='1' lon='2'><name>&passwd;</name></wpt></gpx>",
          "failed to load file!\n\nLine 2: ", true},
         {"truncated", whole.left(whole.size() * 2 / 3), "failed to load file!\n\nLine ", true},
-        {"second waypoint broken", "<gpx>\n<wpt lat='1' lon='2'><name>ok</name></wpt>\n<wpt lat='3'><name>x</nam></wpt></gpx>",
+        {"second waypoint broken",
+         "<gpx>\n<wpt lat='1' lon='2'><name>ok</name></wpt>\n<wpt lat='3'><name>x</nam></wpt></gpx>",
          "failed to load file!\n\nLine 3: ", true},
         {"not XML", "Name,Latitude,Longitude\nA,1,2\n", "failed to load file!\n\nLine 1: ", true},
         {"binary", QByteArray("\x00\x01\xff\xfe\x89PNG\r\n", 10), "failed to load file!\n\nLine ", true},
@@ -357,7 +360,8 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
         EXPECT_TRUE(result.error.startsWith(QString::fromUtf8(c.start))) << result.error.toStdString();
         EXPECT_EQ(result.CountMessage(), "0 waypoint(s) successfully imported.");
         if (c.withLine) {
-            EXPECT_TRUE(result.error.contains(QRegularExpression("Line [0-9]+: \\S"))) << result.error.toStdString();
+            EXPECT_TRUE(result.error.contains(QRegularExpression("Line [0-9]+: \\S")))
+                << result.error.toStdString();
         }
         ExpectUntouched(list);
         if (!passwd.isEmpty()) {
@@ -368,7 +372,8 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
     CWaypointList list = Untouchable();
     QString missing = PathOf("no such file.gpx");
     CImportResult result = ImportWaypoints(missing, WaypointFileType::GPX, list);
-    EXPECT_TRUE(result.error.startsWith("failed to load file!\n\n" + missing + ": ")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.startsWith("failed to load file!\n\n" + missing + ": "))
+        << result.error.toStdString();
     ExpectUntouched(list);
 }
 

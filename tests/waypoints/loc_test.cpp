@@ -70,7 +70,8 @@ TEST_F(Loc, FileMadeByGpsbabelImports)
     CImportResult result = ImportWaypoints(path, WaypointFileType::LOC, list);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.count, 2) << ReadAll(path).toStdString();
-    ExpectWaypoints(list, {Waypoint("Santiago, Chile", -33.5, -70.65), Waypoint("Marienplatz cafe", 48.137154, 11.575382)});
+    ExpectWaypoints(list, {Waypoint("Santiago, Chile", -33.5, -70.65),
+                           Waypoint("Marienplatz cafe", 48.137154, 11.575382)});
 }
 
 TEST_F(Loc, WhatIsReadFromAWaypoint)
@@ -84,22 +85,30 @@ TEST_F(Loc, WhatIsReadFromAWaypoint)
     const Case cases[] = {
         {"without coord a waypoint is skipped and not counted",
          "<loc><waypoint><name>no place</name></waypoint><waypoint><name>x</name><coord lat='1' lon='2'/></waypoint></loc>",
-         {Waypoint("x", 1, 2)}, 1},
+         {Waypoint("x", 1, 2)},
+         1},
         {"coord must be a child element, not an attribute or a deeper element",
          "<loc><waypoint coord='1 2'><name>a</name></waypoint>"
          "<waypoint><extra><coord lat='1' lon='1'/></extra><name>b</name></waypoint></loc>",
-         {}, 0},
+         {},
+         0},
         {"no name is unnamed, no type an empty description, missing numbers 0",
-         "<loc><waypoint><coord lat='3.5'/></waypoint></loc>", {Waypoint("unnamed", 3.5, 0)}, 1},
+         "<loc><waypoint><coord lat='3.5'/></waypoint></loc>",
+         {Waypoint("unnamed", 3.5, 0)},
+         1},
         {"the first name, type and coord count",
          "<loc><waypoint><coord lat='1' lon='2'/><coord lat='9' lon='9'/><type>t1</type><type>t2</type>"
          "<name>n1</name><name>n2</name></waypoint></loc>",
-         {Waypoint("n1", 1, 2, "t1")}, 1},
+         {Waypoint("n1", 1, 2, "t1")},
+         1},
         {"waypoints only under the root",
-         "<loc><group><waypoint><name>deep</name><coord lat='1' lon='1'/></waypoint></group></loc>", {}, 0},
+         "<loc><group><waypoint><name>deep</name><coord lat='1' lon='1'/></waypoint></group></loc>",
+         {},
+         0},
         {"a namespace on the root is its children's too",
          "<loc xmlns='urn:loc'><waypoint><name>ns</name><coord lat='1' lon='2'/></waypoint></loc>",
-         {Waypoint("ns", 1, 2)}, 1},
+         {Waypoint("ns", 1, 2)},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

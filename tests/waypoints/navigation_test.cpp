@@ -128,13 +128,12 @@ TEST_F(NavigationTest, ArrivalIsAnnouncedOncePerStayInTheZone)
         int messagesAfter;
     };
     const Step walk[] = {
-        {47.999, 1, 0},  // 111 m south
-        {47.9997, 1, 1}, // 33 m south: in
-        {47.9999, 1, 1}, // still in: no second message
-        {48.0001, 1, 1},
-        {48.001, 1, 1},  // out again
-        {48.0002, 0, 1}, // without a fix the arrival is not checked
-        {48.0002, 1, 2}, // back in: announced again
+        {47.999, 1, 0},                  // 111 m south
+        {47.9997, 1, 1},                 // 33 m south: in
+        {47.9999, 1, 1},                 // still in: no second message
+        {48.0001, 1, 1}, {48.001, 1, 1}, // out again
+        {48.0002, 0, 1},                 // without a fix the arrival is not checked
+        {48.0002, 1, 2},                 // back in: announced again
         {48.0, 1, 2},
     };
     for (const Step& step : walk) {
@@ -171,14 +170,20 @@ TEST_F(NavigationTest, ZoneIsACircleInDegrees)
         bool inside;
     };
     const Case cases[] = {
-        {46.0, 0, 1.5, true},   {-46.0, 0, 1.5, true},  {47.0, 0, 1.5, false},
-        {0, 30.5, 1.5, true},   {0, -30.5, 1.5, true},  {0, 31.5, 1.5, false},
-        {0, 0, 0.0, false},     {0, 0, -3.0, false}, // no zone at all
+        {46.0, 0, 1.5, true},
+        {-46.0, 0, 1.5, true},
+        {47.0, 0, 1.5, false},
+        {0, 30.5, 1.5, true},
+        {0, -30.5, 1.5, true},
+        {0, 31.5, 1.5, false},
+        {0, 0, 0.0, false},
+        {0, 0, -3.0, false}, // no zone at all
         {0, 0, std::numeric_limits<double>::quiet_NaN(), false},
     };
     for (const Case& c : cases) {
         const CPosition p(11.0 + c.east / metresPerDegree / lonScale, 48.0 + c.north / metresPerDegree, 0.0);
-        EXPECT_EQ(CArrivalRule::Inside(p, target, c.radius), c.inside) << c.north << " " << c.east << " " << c.radius;
+        EXPECT_EQ(CArrivalRule::Inside(p, target, c.radius), c.inside)
+            << c.north << " " << c.east << " " << c.radius;
     }
     // Across the date line the zone is the same circle.
     EXPECT_TRUE(CArrivalRule::Inside(CPosition(-179.99995, 0.0, 0.0), CPosition(180.0, 0.0, 0.0), 1.0));
@@ -230,10 +235,15 @@ TEST_F(NavigationTest, BearingsOnTheFlatPlaneOfDegrees)
         double bearing;
     };
     const Case cases[] = {
-        {48, 11, 48, 12, 90},  {48, 11, 48, 10, 270}, // due east and west
-        {48, 11, 49, 11, 0},   {48, 11, 47, 11, 180}, // same meridian
-        {48, 11, 49, 12, 45},  {48, 11, 47, 12, 135}, {48, 11, 47, 10, 225}, {48, 11, 49, 10, 315},
-        {48, 11, 49, 13, 63.434948823},   // the longitude difference is not shortened by cos 48
+        {48, 11, 48, 12, 90},
+        {48, 11, 48, 10, 270}, // due east and west
+        {48, 11, 49, 11, 0},
+        {48, 11, 47, 11, 180}, // same meridian
+        {48, 11, 49, 12, 45},
+        {48, 11, 47, 12, 135},
+        {48, 11, 47, 10, 225},
+        {48, 11, 49, 10, 315},
+        {48, 11, 49, 13, 63.434948823}, // the longitude difference is not shortened by cos 48
         {48, 11, 47, 9, 243.434948823},
         {-33, 151, -34, 150.5, 206.565051177},
         // Near the poles the plane of degrees is far from the ground: straight "east" over the
@@ -249,7 +259,8 @@ TEST_F(NavigationTest, BearingsOnTheFlatPlaneOfDegrees)
         const CWaypoint w = Waypoint("T", c.targetLat, c.targetLon, 1.0, "");
         Aim(w);
         const Heading h = HeadingAt(c.lat, c.lon);
-        EXPECT_NEAR(h.bearing, c.bearing, 1e-6) << c.lat << "," << c.lon << " -> " << c.targetLat << "," << c.targetLon;
+        EXPECT_NEAR(h.bearing, c.bearing, 1e-6)
+            << c.lat << "," << c.lon << " -> " << c.targetLat << "," << c.targetLon;
         EXPECT_NEAR(h.course, 84.4, 1e-9);
         store.SetTarget(nullptr);
     }

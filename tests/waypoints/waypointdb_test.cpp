@@ -70,20 +70,27 @@ CWaypointList SmallList()
     return {Point(QStringLiteral("Hü"), 1.5, -2.0, 30.0, QString(), 812.0),
             Point(QStringLiteral("X"), 0.0, 0.25, 1.0, QStringLiteral("d"))};
 }
-const char* const kSmallListHex =
-    "0200"
-    "fffeff02" "4800" "fc00"             // name "Hü"
-    "000000000000f83f"                   // longitude 1.5
-    "00000000000000c0"                   // latitude -2.0
-    "0000000000003e40"                   // radius 30.0
-    "fffeff00"                           // empty description
-    "00000000" "00000000"                // reserved
-    "fffeff01" "5800"
-    "0000000000000000"
-    "000000000000d03f"
-    "000000000000f03f"
-    "fffeff01" "6400"
-    "00000000" "00000000";
+// clang-format off: hex in the groups of the file layout
+const char* const kSmallListHex = "0200"
+                                  "fffeff02"
+                                  "4800"
+                                  "fc00"             // name "Hü"
+                                  "000000000000f83f" // longitude 1.5
+                                  "00000000000000c0" // latitude -2.0
+                                  "0000000000003e40" // radius 30.0
+                                  "fffeff00"         // empty description
+                                  "00000000"
+                                  "00000000" // reserved
+                                  "fffeff01"
+                                  "5800"
+                                  "0000000000000000"
+                                  "000000000000d03f"
+                                  "000000000000f03f"
+                                  "fffeff01"
+                                  "6400"
+                                  "00000000"
+                                  "00000000";
+// clang-format on
 
 TEST(WaypointFile, KnownListHasTheHandheldsBytes)
 {
@@ -99,7 +106,14 @@ TEST(WaypointFile, RoundTripKeepsOrderAndDropsAltitudeAndReservedFields)
 {
     // Reserved fields that come in non-zero are not kept, so the next save writes 0.
     QByteArray withReserved = Hex(kSmallListHex);
-    withReserved.replace(Hex("fffeff00" "00000000" "00000000"), Hex("fffeff00" "07000000" "ffffffff"));
+    // clang-format off: hex in the groups of the file layout
+    withReserved.replace(Hex("fffeff00"
+                             "00000000"
+                             "00000000"),
+                         Hex("fffeff00"
+                             "07000000"
+                             "ffffffff"));
+    // clang-format on
     CWaypointList list;
     ASSERT_TRUE(DecodeWaypoints(withReserved, list));
     ExpectSameList(list, SmallList());
@@ -139,8 +153,16 @@ TEST(WaypointFile, LargeCountsAndLongStringsRoundTrip)
 
 TEST(WaypointFile, EightBitStringsFromDesktopBuildsRead)
 {
-    const QByteArray data = Hex("0100" "03 42 e9 72" "0000000000002a40" "0000000000004a40"
-                                "000000000000f03f" "00" "00000000" "00000000");
+    // clang-format off: hex in the groups of the file layout
+    const QByteArray data = Hex("0100"
+                                "03 42 e9 72"
+                                "0000000000002a40"
+                                "0000000000004a40"
+                                "000000000000f03f"
+                                "00"
+                                "00000000"
+                                "00000000");
+    // clang-format on
     CWaypointList list;
     ASSERT_TRUE(DecodeWaypoints(data, list));
     ExpectSameList(list, {Point(QStringLiteral("Bér"), 13.0, 52.0, 1.0, QString())});
@@ -257,10 +279,19 @@ TEST(LoadWaypoints, GarbageIsReportedAndKept)
         QByteArray bytes;
     } cases[] = {
         {"a huge count", Hex("ffffffffff7f") + one.mid(2)},
-        {"a huge wide name", Hex("0100" "fffeffffffffffffff7f") + QByteArray(64, 'a')},
-        {"a huge 8-bit description", Hex("0100" "00" "000000000000f03f" "000000000000f03f" "000000000000f03f"
-                                         "ffffffffffffff") + QByteArray(64, 'a')},
+        // clang-format off: hex in the groups of the file layout
+        {"a huge wide name", Hex("0100"
+                                 "fffeffffffffffffff7f") +
+                                 QByteArray(64, 'a')},
+        {"a huge 8-bit description", Hex("0100"
+                                         "00"
+                                         "000000000000f03f"
+                                         "000000000000f03f"
+                                         "000000000000f03f"
+                                         "ffffffffffffff") +
+                                         QByteArray(64, 'a')},
         {"a longitude that is not a number", notANumber},
+        // clang-format on
         {"an infinite radius", infiniteRadius},
         {"one byte", Hex("01")},
     };
@@ -280,7 +311,9 @@ TEST(WaypointFile, RandomBytesNeverCrashAndFailWholly)
         if (round % 2) {
             // A valid file with a few bytes changed: reaches deep into the reader.
             bytes = valid;
-            for (int k = 0; k < 3; ++k) bytes[static_cast<qsizetype>(random() % static_cast<std::uint32_t>(bytes.size()))] = static_cast<char>(random());
+            for (int k = 0; k < 3; ++k)
+                bytes[static_cast<qsizetype>(random() % static_cast<std::uint32_t>(bytes.size()))] =
+                    static_cast<char>(random());
         } else {
             bytes.resize(static_cast<qsizetype>(random() % 200));
             for (char& b : bytes) b = static_cast<char>(random());
@@ -422,7 +455,8 @@ TEST_F(SaveFailure, DiskFull)
             saved = SaveWaypoints(list, m_user, &error);
         }
         EXPECT_FALSE(saved);
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to save\nWaypoint-Database.\n"))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to save\nWaypoint-Database.\n")))
+            << error.toStdString();
         ExpectOldDatabaseWhole();
     }
 }
