@@ -90,7 +90,10 @@ void CPosition::ToUTM(double& northing, double& easting, std::string& zone) cons
     northing = kK0 * (M + N * tanPhi *
                               (A2 / 2 + (5 - T + 9 * H + 4 * H * H) * A4 / 24 +
                                (61 - 58 * T + T * T + 600 * H - k330Ep2) * A6 / 720));
-    if (lat < 0) northing += kFalseNorthing;
+    // The false northing goes with the band letter: a latitude below zero by less than the band
+    // arithmetic can see (-1e-300) lies in band N, and 10000000 m north in band N would read back
+    // as the pole.
+    if (lat < 0 && UTMBandLetter() != 'N') northing += kFalseNorthing;
 }
 
 bool CPosition::FromUTM(double northing, double easting, std::string_view zone)

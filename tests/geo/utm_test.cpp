@@ -155,6 +155,22 @@ TEST(UTM, SouthernHemisphereAddsFalseNorthing)
     EXPECT_EQ(justSouth.zone, "31M");
 }
 
+// A latitude below zero by less than the band arithmetic resolves (a receiver's "27121e-320"
+// minutes south) lies in band N: its northing must be the equator's, not 10000 km that band N
+// would read back as the pole.
+TEST(UTM, ATinySouthernLatitudeIsTheEquator)
+{
+    for (double lat : {-1e-300, -2.7121e-316, -1e-15}) {
+        const UTM u = ToUTM(lat, 153.05);
+        EXPECT_EQ(u.zone, "56N") << lat;
+        EXPECT_NEAR(u.northing, 0.0, 1e-6) << lat;
+        CPosition back;
+        ASSERT_TRUE(back.FromUTM(u.northing, u.easting, u.zone));
+        EXPECT_NEAR(back.m_dLatitude, 0.0, 1e-9) << lat;
+        EXPECT_NEAR(back.m_dLongitude, 153.05, 1e-9) << lat;
+    }
+}
+
 // GeoConvert (GeographicLib) is exact to nanometres; our series with e2 rounded to eight decimals
 // differ from it by at most 0.92 mm in northing (near 70 degrees north and south) and 0.6 mm in
 // easting, measured over a grid of every band and zone interior. A lost or wrong series term costs
