@@ -1,5 +1,9 @@
 // Cuts a received byte stream into lines the way the reader thread hands them on: a line ends
 // after its line feed, or after 82 bytes without one (a longer line goes on in pieces).
+//
+// Two ways in, sharing one unfinished line: Push takes one byte at a time; Feed and Next take a
+// whole read buffer and hand out its lines as views into it, copying only a line that began in an
+// earlier buffer or holds NUL bytes. Either may follow the other once a buffer is used up.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +19,18 @@ public:
     bool Push(char byte);
     std::string_view Line() const { return m_line; }
 
+    // Takes a buffer of received bytes; it must stay as it is until Next returns false. A buffer
+    // is given only once the previous one is used up.
+    void Feed(const char* data, std::size_t size)
+    {
+        m_pos = data;
+        m_end = data + size;
+        m_nul = nullptr;
+    }
+    // The next complete line of the buffer, valid until the next call of any member. False when
+    // the buffer is used up; its unfinished last line is then kept for the next buffer.
+    bool Next(std::string_view& line);
+
     // The bytes of an unfinished line (at the end of a file), taken out; empty when none.
     std::string TakeRest();
 
@@ -26,6 +42,13 @@ public:
     }
 
 private:
+    bool NextSlow(std::string_view& line);
+
     std::string m_line;
     bool m_complete = false;
+    // The unread part of the fed buffer, and the first NUL byte in it found so far (null: not
+    // looked for yet, m_end: none).
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    const char* m_nul = nullptr;
 };
