@@ -163,10 +163,9 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
             continue;
         }
         const QByteArray chunk = port.readAll();
-        for (char byte : chunk) {
-            if (!splitter.Push(byte)) continue;
-            if (!HandOver(splitter.Line(), &port)) return;
-        }
+        splitter.Feed(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        for (std::string_view line; splitter.Next(line);)
+            if (!HandOver(line, &port)) return;
         // Silence counts from the last byte, or from the end of a long hand-over.
         silentSince = m_time.Now();
         const QSerialPort::SerialPortError error = port.error();
@@ -193,9 +192,9 @@ void CReaderThread::RunFile(int fd)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (!splitter.Push(buffer[i])) continue;
-            if (!pacedHandOver(splitter.Line())) {
+        splitter.Feed(buffer, static_cast<std::size_t>(n));
+        for (std::string_view line; splitter.Next(line);) {
+            if (!pacedHandOver(line)) {
                 ::close(fd);
                 return;
             }
