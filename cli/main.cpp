@@ -104,12 +104,13 @@ int State(const std::vector<std::string_view>& args)
             }
         }
     };
+    // Large blocks, their lines handed on in place: memory stays the same at any size of input.
     std::vector<char> buffer(1 << 16);
+    std::string_view line;
     while (*source) {
         source->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        std::streamsize got = source->gcount();
-        for (std::streamsize i = 0; i < got; ++i)
-            if (splitter.Push(buffer[static_cast<std::size_t>(i)])) feed(splitter.Line());
+        splitter.Feed(buffer.data(), static_cast<std::size_t>(source->gcount()));
+        while (splitter.Next(line)) feed(line);
     }
     if (source->bad()) {
         std::cerr << "tervion-cli: cannot read " << (file ? file : "standard input") << "\n";
