@@ -241,6 +241,17 @@ void CSerialSettingsDlg::Load()
     int chipset = 0;
     ReadInt(key, "Chipset", chipset);
     m_nChipset = chipset >= 0 && chipset < kChipsetCount ? chipset : 0;
+
+    // Not written back when missing: a store that never had it keeps its bytes.
+    m_bAllSystems = true;
+    key.ReadFlag(QStringLiteral("AllSystems"), m_bAllSystems);
+}
+
+void CSerialSettingsDlg::SetAllSystems(bool on)
+{
+    m_bAllSystems = on;
+    CRegistryKey key(kKey, true);
+    key.WriteFlag(QStringLiteral("AllSystems"), on);
 }
 
 void CSerialSettingsDlg::Store()

@@ -1,6 +1,7 @@
 // The serial port settings and the "Open Serial Port" dialog that edits them: which device, which
 // baud rate, which receiver chipset. The main frame owns one for its whole life; the constructor
-// loads the stored choices, exec() shows them and OK stores them again.
+// loads the stored choices, exec() shows them and OK stores them again. The same key holds
+// whether the sentences of every satellite system are read, which the GPS menu switches.
 #pragma once
 
 #include <QDialog>
@@ -36,6 +37,12 @@ public:
     int Chipset() const { return m_nChipset; }
     bool IsSiRF() const { return m_nChipset == ChipsetSiRF; }
 
+    // "All Satellite Systems": the fix and satellite sentences of every talker are read, not only
+    // GPS's. On when the store does not say otherwise, so that a receiver of today just works.
+    bool AllSystems() const { return m_bAllSystems; }
+    // A menu item rather than a box of the dialog: stored at once, whatever the dialog does.
+    void SetAllSystems(bool on);
+
     // The baud rate of a table index, 0 outside the table.
     static int BaudRateOf(int index);
     // The serial devices of this system as full paths, USB receivers first.
@@ -63,6 +70,7 @@ private:
     int m_nByteSize = 0;
     int m_nStopBits = 0;
     int m_nChipset = 0;
+    bool m_bAllSystems = true;
 
     QComboBox* m_pPort = nullptr;
     QComboBox* m_pBaud = nullptr;

@@ -9,6 +9,7 @@ inline constexpr int AutoConnect = 32835;
 inline constexpr int Disconnect = 32818;
 inline constexpr int HotConnect = 32895;
 inline constexpr int PlainConnect = 32784;
+inline constexpr int AllSystems = 32896;
 // Log
 inline constexpr int Replay400 = 32826;
 inline constexpr int Replay200 = 32825;

@@ -35,6 +35,7 @@ CLinkController::CLinkController(QWidget* window, CNMEAParser& parser, CSentence
         emit StateChanged();
     });
     connect(m_pLink.get(), &CConnection::Closed, this, &CLinkController::OnLinkClosed);
+    m_parser.m_bAllSystems = m_serialSettings.AllSystems();
 }
 
 CLinkController::~CLinkController()
@@ -62,6 +63,10 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
     auto open = [this] { return m_pLink->IsOpen(); };
     auto replaying = [this] { return m_pLink->IsReplaying(); };
     router.Add(cmd::Configure, {[this] { m_serialSettings.exec(); }, {}, {}});
+    // Takes effect with the next line the parser reads, connected or not.
+    router.Add(cmd::AllSystems, {[this] { SetAllSystems(!m_serialSettings.AllSystems()); },
+                                 {},
+                                 [this] { return m_serialSettings.AllSystems(); }});
     router.Add(cmd::PlainConnect,
                {[this] {
                     if (!m_serialSettings.IsConfigured() && m_serialSettings.exec() != QDialog::Accepted)
@@ -106,6 +111,12 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
                                 },
                                 [this] { return CanProgramChipset(m_serialSettings.Chipset(), m_connection); },
                                 {}});
+}
+
+void CLinkController::SetAllSystems(bool on)
+{
+    m_serialSettings.SetAllSystems(on);
+    m_parser.m_bAllSystems = on;
 }
 
 bool CLinkController::OpenPort()

@@ -42,6 +42,9 @@ public:
     void ReadSettings(CRegistryKey& key);
     void WriteSettings(CRegistryKey& key) const;
     bool AutoConnect() const { return m_bAutoConnect; }
+    // "All Satellite Systems" (stored under SerialPort): the parser reads every talker from the
+    // next line on.
+    void SetAllSystems(bool on);
 
     // Opens the configured port ("Failed to open COM Port." and the reason when it cannot).
     bool OpenPort();

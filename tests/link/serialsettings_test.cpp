@@ -205,6 +205,29 @@ TEST(SerialSettings, DefaultResetsPortBaudProtocolAndChipsetOnly)
     EXPECT_EQ(StoredInt("Chipset"), 0);
 }
 
+// "All Satellite Systems" lives beside the port settings but belongs to the GPS menu: neither
+// "Default" nor OK of the dialog changes it.
+TEST(SerialSettings, AllSystemsIsTheMenuItemsAndNotTheDialogs)
+{
+    {
+        CSerialSettingsDlg dlg;
+        EXPECT_TRUE(dlg.AllSystems());
+        EXPECT_FALSE(StoredInt("AllSystems").has_value());
+        dlg.SetAllSystems(false);
+        EXPECT_EQ(StoredInt("AllSystems"), 0);
+        ShowAndAnswer(dlg, true, [](CSerialSettingsDlg& d) {
+            d.findChild<QPushButton*>(QStringLiteral("defaults"))->click();
+        });
+        EXPECT_FALSE(dlg.AllSystems());
+        EXPECT_EQ(StoredInt("AllSystems"), 0);
+    }
+    CSerialSettingsDlg dlg;
+    EXPECT_FALSE(dlg.AllSystems());
+    dlg.SetAllSystems(true);
+    EXPECT_EQ(StoredInt("AllSystems"), 1);
+    EXPECT_TRUE(CSerialSettingsDlg().AllSystems());
+}
+
 TEST(SerialSettings, TypedPortNameIsKeptAsTyped)
 {
     struct Case {
