@@ -5,10 +5,13 @@
 //
 // VisitFields(object, v) calls v(name, value) once per field, in declaration order, with the
 // member's own name ("m_dHDOP") and a const reference to it. A value is one of
-//   std::string, int, bool, double, std::size_t, std::map<int, int>,
-//   an array T[N] of any of these,
+//   std::string, int, bool, double, std::size_t, std::map<int, int>, GnssSystem (an enum: it
+//   reads as an int),
+//   an array T[N] of any of these, a std::vector<T> of them (the sky's satellites),
 //   an object with a description of its own below (HasFields<T>): CPosition, CSatellite,
-//   CDOPWindow, CDateTime; a walker goes into it with VisitFields again.
+//   CDOPWindow, CDateTime, CSkySatellite; a walker goes into it with VisitFields again.
+// The parser's CSky (m_sky) has a description too, though it is no sentence object: the state
+// printer and the fuzzer's snapshots take it; the companion writes it as its "satellites".
 // A walker overloads on these; one that wants a nested object in a form of its own (a date as
 // text) overloads on that type.
 //
@@ -29,6 +32,7 @@
 #include "nmea/gsasentence.h"
 #include "nmea/gsvsentence.h"
 #include "nmea/rmcsentence.h"
+#include "nmea/sky.h"
 #include "nmea/vtgsentence.h"
 
 // ---- the records the sentence objects hold
@@ -59,6 +63,17 @@ void VisitFields(const CSatellite& s, V&& v)
     v("m_nElevation", s.m_nElevation);
     v("m_nAzimuth", s.m_nAzimuth);
     v("m_nSNR", s.m_nSNR);
+}
+
+template <typename V>
+void VisitFields(const CSkySatellite& s, V&& v)
+{
+    v("m_nSystem", s.m_nSystem);
+    v("m_nPRN", s.m_nPRN);
+    v("m_nElevation", s.m_nElevation);
+    v("m_nAzimuth", s.m_nAzimuth);
+    v("m_nSNR", s.m_nSNR);
+    v("m_bUsed", s.m_bUsed);
 }
 
 // The samples by their number and sum: all that the average is made of. Named after the
@@ -131,6 +146,16 @@ void VisitFields(const CRMCSentence& s, V&& v)
 template <typename V>
 void VisitFields(const CVTGSentence&, V&&)
 {
+}
+
+// ---- the sky of every satellite system
+
+template <typename V>
+void VisitFields(const CSky& s, V&& v)
+{
+    v("m_satellites", s.m_satellites);
+    v("m_nInView", s.m_nInView);
+    v("m_nUsed", s.m_nUsed);
 }
 
 // ---- for walkers

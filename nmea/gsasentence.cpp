@@ -37,6 +37,12 @@ void CGSASentence::Reset()
 
 bool CGSASentence::Parse(const CNMEATokenizer& t)
 {
+    Read(t, true);
+    return true;
+}
+
+void CGSASentence::Read(const CNMEATokenizer& t, bool sampleDOPs)
+{
     m_usedPRNs.clear();
     t.GetString(1, m_strMode);
     t.GetInt(2, m_nFixType);
@@ -45,10 +51,9 @@ bool CGSASentence::Parse(const CNMEATokenizer& t)
     t.GetDouble(15, m_dPDOP);
     t.GetDouble(16, m_dHDOP);
     t.GetDouble(17, m_dVDOP);
-    if (m_dPDOP != 0.0) {
+    if (sampleDOPs && m_dPDOP != 0.0) {
         m_pdopWindow.Add(m_dPDOP);
         m_hdopWindow.Add(m_dHDOP);
         m_vdopWindow.Add(m_dVDOP);
     }
-    return true;
 }

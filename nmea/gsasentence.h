@@ -33,6 +33,9 @@ public:
     void Reset() override;
     int GetType() const override { return ST_GSA; }
     bool Parse(const CNMEATokenizer& tokenizer) override;
+    // Parse, with the dilutions added to the windows or not: a receiver that sends one GSA per
+    // system and epoch repeats the epoch's dilutions in each, and the windows count epochs.
+    void Read(const CNMEATokenizer& tokenizer, bool sampleDOPs);
 
     double GetAvgPDOP() const { return m_pdopWindow.Average(); }
     double GetAvgHDOP() const { return m_hdopWindow.Average(); }

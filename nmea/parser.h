@@ -1,36 +1,74 @@
 // The GPS state: one object per supported sentence, each holding the values of the latest line
-// of its type. ParseLine is the only way data gets in.
+// of its type, and the sky of satellites. ParseLine is the only way data gets in.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "nmea/ggasentence.h"
 #include "nmea/gsasentence.h"
 #include "nmea/gsvsentence.h"
 #include "nmea/rmcsentence.h"
+#include "nmea/sky.h"
+#include "nmea/skytracker.h"
 #include "nmea/tokenizer.h"
 #include "nmea/vtgsentence.h"
 
 class CNMEAParser {
 public:
-    CNMEAParser();
+    CNMEAParser() = default;
     CNMEAParser(const CNMEAParser&) = delete;
     CNMEAParser& operator=(const CNMEAParser&) = delete;
 
     // Feeds one received line (8-bit text, normally still ending in CR LF, or LF alone) and
-    // returns its SentenceType. A rejected or unknown line returns -1 and changes nothing.
-    // Only the "GP" talker is known: tags are matched exactly and case-sensitively.
+    // returns its SentenceType. A rejected or unknown line returns -1 and changes nothing. Tags
+    // are matched exactly and case-sensitively; which talkers are known is m_bAllSystems'.
+    //
+    // With every talker read, a line of a known type can still be passed over: a GGA or RMC of
+    // another talker for the UTC time of a GN one already read (receivers send one per system and
+    // a combined one) returns its type and leaves the state as it was.
     int ParseLine(std::string_view line);
+
+    // false: only the GP talker is known, as the program always read ("$GPGGA" and so on).
+    // true: GGA, GSA, GSV, RMC and VTG of the talkers GP, GL, GA, GB, BD, GQ, QZ, GI and GN, into
+    // the same objects. Taken from the next line on; the sky starts afresh when it changes.
+    bool m_bAllSystems = false;
 
     CNMEATokenizer m_tokenizer;
     CGGASentence m_gga;
     CGSASentence m_gsa;
+    // After a GSV line m_bMore tells whether that line's group is still incomplete, in both
+    // modes. With every talker read it holds the latest GSV line of any talker, read as a GPGSV
+    // line is: its table then mixes systems, and the satellites are m_sky's.
     CGSVSentence m_gsv;
     CRMCSentence m_rmc;
     CVTGSentence m_vtg;
 
+    // What the satellite view, the List page and the map's reception colour show, in both modes.
+    // With only the GP talker: after a complete GSV group the records of m_gsv's table
+    // (UsableCount() of them, system GPS), each used when the latest GSA names it (renewed with
+    // every GSA); InView() is m_gsv.m_nInView (after every GSV line), Used() m_gga.m_nSatsUsed
+    // (after every GGA). With every talker: after a complete GSV group of any talker and signal
+    // the satellites of the latest group of each, once each; used by the GSA sentences of the
+    // current epoch (renewed with every GSA); the counts as CSky says.
+    CSky m_sky;
+
 private:
-    std::unordered_map<std::string_view, CNMEASentence*> m_tagMap;
+    // The talker of a fix sentence last read into m_gga or m_rmc, and its time.
+    struct FixSource {
+        bool combined = false; // GN
+        std::string time;
+    };
+    bool PassedOver(const FixSource& held, int talker) const;
+    void Hold(FixSource& held, int talker, const std::string& time);
+
+    void ParseAllSystems(int type, int talker);
+    void SkyFromTable();
+    void SkyFromTracker();
+    void SwitchMode();
+
+    CSkyTracker m_tracker;
+    FixSource m_ggaSource, m_rmcSource;
+    std::string m_strFixTime;      // UTC time text of the latest GGA or RMC that had one
+    bool m_bSkyAllSystems = false; // the mode m_sky was made in
 };

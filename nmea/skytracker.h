@@ -1,0 +1,83 @@
+// The sky of a receiver that reports every satellite system: its GSV groups per talker and signal,
+// and the satellites its GSA sentences of one epoch name as used. The parser feeds it in its
+// all-systems mode and copies the result into its CSky.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nmea/sky.h"
+
+class CNMEATokenizer;
+
+// A satellite's system and number within it, from the system the sentence names (its talker, or
+// GSA's system id) and the number the receiver sent. With no system named (the GN talker without
+// a system id) or the GPS talker, the number ranges decide, as NMEA 0183 assigns them and as
+// receivers extended them: 1-64 GPS and SBAS, 65-96 GLONASS, 120-158 SBAS, 193-200 QZSS, 201-263
+// BeiDou, 301-336 Galileo, 401-463 BeiDou; outside them the named system (or none) stays.
+// Extended numbers become the satellite's number in its system (Galileo 301 is Galileo 1, QZSS
+// 193 is QZSS 1), so that GSV and GSA name one satellite alike whichever range each used.
+// GLONASS keeps the NMEA ids 65-96 (slot numbers 1-32 are moved up to them).
+struct CSatelliteId {
+    GnssSystem system = GNSS_UNKNOWN;
+    int prn = 0;
+    auto operator<=>(const CSatelliteId&) const = default;
+};
+CSatelliteId IdentifySatellite(GnssSystem named, int prn);
+
+class CSkyTracker {
+public:
+    // One GSV message. talker tells the groups of talkers apart (any small number per talker),
+    // named is the talker's system (GNSS_UNKNOWN for GN). A group is taken when its messages 1 to
+    // n arrived in order; a group with a message missing or garbled is dropped and the talker's
+    // previous group stays. Returns true when the message completed a group: the sky changed.
+    bool AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named);
+
+    // A GSA sentence: system is what it reports on (GNSS_UNKNOWN when not known), fixTime the UTC
+    // time text of the latest GGA or RMC. Starts a new epoch (forgets the used satellites) when
+    // the time differs from the epoch's, or when the epoch already had a GSA of this system.
+    // Returns true when it started one.
+    bool BeginGSA(GnssSystem system, std::string_view fixTime);
+    // A satellite the current GSA names as used.
+    void AddUsed(CSatelliteId id);
+    bool AnyGSA() const { return m_bAnyGSA; }
+    // The distinct satellites used in the current epoch.
+    int UsedCount() const { return static_cast<int>(m_used.size()); }
+
+    // The satellites of the latest group of every talker and signal, each once (the best SNR of
+    // its signals), ordered by system and number, with m_bUsed by the current epoch.
+    void FillSatellites(std::vector<CSkySatellite>& out) const;
+    // m_bUsed of each satellite by the current epoch.
+    void MarkUsed(std::vector<CSkySatellite>& satellites) const;
+
+    void Clear();
+
+private:
+    bool IsUsed(CSatelliteId id) const;
+
+    struct Group {
+        int talker = 0;
+        int signal = 0;         // NMEA 4.10 signal id text, packed; 0 without one
+        int count = 0;          // messages in the group being received
+        int next = 0;           // the message expected next; 0 while none is
+        unsigned committed = 0; // round in which the group was last complete
+        unsigned seen = 0;      // round in which a message of it last came
+        std::vector<CSkySatellite> pending;
+        std::vector<CSkySatellite> satellites;
+    };
+    Group& Find(int talker, int signal);
+    void Commit(Group& g);
+
+    // A round is one pass of the receiver over its groups: it starts again when a group comes
+    // complete a second time. A talker and signal absent for a whole round is gone from the sky.
+    std::vector<Group> m_groups;
+    unsigned m_nRound = 1;
+
+    std::vector<CSatelliteId> m_used; // sorted, distinct
+    std::string m_strEpochTime;
+    unsigned m_epochSystems = 0; // bit per GnssSystem
+    bool m_bEpochOpen = false;
+    bool m_bAnyGSA = false;
+};
