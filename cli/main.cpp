@@ -20,7 +20,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tervion-cli state [--each] [FILE]\n"
+    "usage: tervion-cli state [--each] [--gps-only] [FILE]   (--gps-only: the GP talker alone)\n"
     "       tervion-cli format LAT LON FORMAT [SEPARATOR]   (FORMAT 1 DD.DDDDDD, 2 DDMM.MMMM, 3 DDMMSS.SS, 4 UTM)\n"
     "       tervion-cli utm LAT LON\n"
     "       tervion-cli fromutm ZONE EASTING NORTHING\n"
@@ -68,10 +68,13 @@ bool ParseUnitSystem(std::string_view text, UnitSystem& system)
 int State(const std::vector<std::string_view>& args)
 {
     bool each = false;
+    bool gpsOnly = false; // the program's "All Satellite Systems" off
     const char* file = nullptr;
     for (std::string_view a : args) {
         if (a == "--each")
             each = true;
+        else if (a == "--gps-only")
+            gpsOnly = true;
         else if (!file && (a == "-" || a.empty() || a[0] != '-'))
             file = a.data();
         else
@@ -90,6 +93,7 @@ int State(const std::vector<std::string_view>& args)
     }
 
     CNMEAParser parser;
+    parser.m_bAllSystems = !gpsOnly;
     CLineCounts counts;
     CLineSplitter splitter;
     std::string each_out;

@@ -153,6 +153,35 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     fields("gsv", p.m_gsv);
     fields("rmc", p.m_rmc);
 
+    // The sky as the satellite view draws it: each satellite once, by system and number; -1 for
+    // a value the receiver left empty.
+    w.Key("satellites");
+    w.BeginArray();
+    for (const CSkySatellite& s : p.m_sky.Satellites()) {
+        w.BeginObject();
+        // clang-format off: one key and its value to a line
+        w.Key("system");
+        w.String(GnssSystemName(s.m_nSystem));
+        w.Key("PRN");
+        w.Int(s.m_nPRN);
+        w.Key("elevation");
+        w.Int(s.m_nElevation);
+        w.Key("azimuth");
+        w.Int(s.m_nAzimuth);
+        w.Key("SNR");
+        w.Int(s.m_nSNR);
+        w.Key("used");
+        w.Bool(s.m_bUsed);
+        // clang-format on
+        w.EndObject();
+    }
+    w.EndArray();
+    // The "N of M sats" of the pages.
+    w.Key("satellitesInView");
+    w.Int(p.m_sky.InView());
+    w.Key("satellitesUsed");
+    w.Int(p.m_sky.Used());
+
     w.EndObject();
     return w.Text();
 }

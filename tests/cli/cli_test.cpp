@@ -231,12 +231,14 @@ std::vector<std::string> SplitLikeTheReader(const std::string& bytes)
     return lines;
 }
 
+// The companion's reading done here: every talker by default, as the companion reads.
 struct InProcess {
     CNMEAParser parser;
     CLineCounts counts;
     std::string each;
-    explicit InProcess(const std::string& bytes)
+    explicit InProcess(const std::string& bytes, bool allSystems = true)
     {
+        parser.m_bAllSystems = allSystems;
         for (const std::string& line : SplitLikeTheReader(bytes)) {
             int type = parser.ParseLine(line);
             counts.Count(type);
@@ -439,8 +441,11 @@ TEST_F(CliTest, StateOfAFixture)
     EXPECT_EQ(rmc["m_position"]["latitude"].Double(), p.m_rmc.m_position.m_dLatitude);
     EXPECT_EQ(rmc["m_position"]["longitude"].Double(), p.m_rmc.m_position.m_dLongitude);
 
-    // The whole object is what the companion's own writer makes of the same lines.
+    // The whole object is what the companion's own writer makes of the same lines, in each mode.
     EXPECT_EQ(r.out, StateToJson(p, expected.counts) + "\n");
+    InProcess gpsOnly(bytes, false);
+    EXPECT_EQ(Cli({"state", "--gps-only", WriteFile("fix.nmea", bytes)}).out,
+              StateToJson(gpsOnly.parser, gpsOnly.counts) + "\n");
 }
 
 TEST_F(CliTest, StateBeforeAnyValueIsNull)
@@ -541,23 +546,31 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
     ASSERT_FALSE(logs.empty());
     std::string allStates; // one JSON object per line, for one run of a real JSON parser
     for (const fs::path& log : logs) {
-        SCOPED_TRACE(log.filename().string());
         const std::string bytes = testdata::ReadFile(log);
-        InProcess expected(bytes);
+        for (bool allSystems : {true, false}) {
+            SCOPED_TRACE(log.filename().string() + (allSystems ? "" : " --gps-only"));
+            InProcess expected(bytes, allSystems);
+            std::vector<std::string> args = {"state", log.string()};
+            if (!allSystems) args.insert(args.begin() + 1, "--gps-only");
 
-        Result r = Cli({"state", log.string()});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, StateToJson(expected.parser, expected.counts) + "\n");
-        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the state is one line";
-        Json state = ParseJson(r.out);
-        EXPECT_EQ(state["lines"].Int(), static_cast<long long>(SplitLikeTheReader(bytes).size()));
-        EXPECT_EQ(state["gga"]["m_position"]["latitude"].Double(), expected.parser.m_gga.m_position.m_dLatitude);
-        EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(), expected.parser.m_rmc.m_position.m_dLongitude);
-        allStates += r.out;
+            Result r = Cli(args);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out, StateToJson(expected.parser, expected.counts) + "\n");
+            EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the state is one line";
+            Json state = ParseJson(r.out);
+            EXPECT_EQ(state["lines"].Int(), static_cast<long long>(SplitLikeTheReader(bytes).size()));
+            EXPECT_EQ(state["gga"]["m_position"]["latitude"].Double(),
+                      expected.parser.m_gga.m_position.m_dLatitude);
+            EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(),
+                      expected.parser.m_rmc.m_position.m_dLongitude);
+            EXPECT_EQ(state["satellites"].items.size(), expected.parser.m_sky.Satellites().size());
+            allStates += r.out;
 
-        Result each = Cli({"state", "--each", log.string()});
-        ASSERT_EQ(each.exitCode, 0) << each.err;
-        EXPECT_EQ(each.out, expected.each);
+            args.insert(args.begin() + 1, "--each");
+            Result each = Cli(args);
+            ASSERT_EQ(each.exitCode, 0) << each.err;
+            EXPECT_EQ(each.out, expected.each);
+        }
     }
 
     if (!OnPath("python3")) GTEST_SKIP() << "python3 not on PATH: JSON checked by the test's own reader only";
