@@ -48,13 +48,10 @@ void CSentenceIntake::OnGSV()
     const CGSVSentence& gsv = m_parser.m_gsv;
     if (gsv.m_bMore) return;
     if (m_pInstruments) m_pInstruments->SetSatellites(m_parser);
-    if (m_pMap && m_pMap->ColorCodeReception()) {
-        // No satellite in view means no reception, not a division by zero.
-        double share = gsv.m_nInView > 0
-                           ? static_cast<double>(m_parser.m_gga.m_nSatsUsed) / static_cast<double>(gsv.m_nInView)
-                           : 0.0;
-        m_pMap->SetReception(share);
-    }
+    // The sky's counts: with only the GP talker read they are GGA's satellites used and GSV's in
+    // view, as always; with every talker, the satellites of all systems. None in view is no
+    // reception, not a division by zero.
+    if (m_pMap && m_pMap->ColorCodeReception()) m_pMap->SetReception(m_parser.m_sky.UsedShare());
 }
 
 void CSentenceIntake::OnRMC()
