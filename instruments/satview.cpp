@@ -23,6 +23,48 @@ const CBrush kNullBrush{Qt::white, true};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// One mark, outlined in black when used; the number in it where the well is large enough.
+void DrawMark(CCanvas& canvas, satview::Mark mark, QPoint c, int m, const QColor& fill, bool outlined)
+{
+    canvas.SelectBrush(CBrush{fill, false});
+    if (mark == satview::Mark::Disc) {
+        canvas.SelectPen(outlined ? kBlackPen : kNullPen);
+        canvas.Ellipse(c.x() - m, c.y() - m, c.x() + m + 1, c.y() + m + 1);
+        return;
+    }
+    // A pen of the fill colour gives an unused mark the outline's pixels too, so that a mark keeps
+    // its size whether used or not.
+    canvas.SelectPen(outlined ? kBlackPen : CPen{fill, 0, false});
+    canvas.Polygon(satview::MarkOutline(mark, c, m));
+}
+
+// The legend: one entry for each system, a grey mark and the system's name, in the corners that
+// the round chart leaves free: top left, top right, bottom left, bottom right, then a second row
+// in each.
+void DrawLegend(CCanvas& canvas, const std::vector<GnssSystem>& systems, int R, int m)
+{
+    const int fs = std::max(5, satview::ChartFontSize(R) - 1);
+    const QFont oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
+    const int size = 2 * R + 1;
+    const int lm = std::max(2, m - 1); // the legend's marks: a little smaller than the satellites'
+    const int rowHeight = std::max(2 * lm + 3, canvas.TextSize(QStringLiteral("G")).height());
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        const bool right = i % 2 == 1;
+        const bool bottom = i % 4 >= 2;
+        const int row = static_cast<int>(i / 4);
+        const QString name = satview::SystemName(systems[i]);
+        const int textWidth = canvas.TextSize(name).width();
+        const int top = bottom ? size - (row + 1) * rowHeight : row * rowHeight;
+        const int cy = top + rowHeight / 2;
+        const int markX = right ? size - 1 - lm - 1 : lm + 1;
+        DrawMark(canvas, satview::MarkOf(systems[i]), QPoint(markX, cy), lm, kChartGrey, false);
+        const int textLeft = right ? markX - lm - 2 - textWidth : markX + lm + 2;
+        canvas.DrawText(name, textLeft, top, textLeft + textWidth, top + rowHeight,
+                        CCanvas::Left | CCanvas::VCenter);
+    }
+    canvas.SelectFont(oldFont);
+}
+
 } // namespace
 
 namespace satview {
@@ -61,6 +103,126 @@ int DiscFontSize(int radius)
     return static_cast<int>(std::trunc(Nearest(std::sqrt(static_cast<double>(radius)) - 2.0)));
 }
 
+Mark MarkOf(GnssSystem system)
+{
+    switch (system) {
+    case GNSS_GPS: return Mark::Disc;
+    case GNSS_GLONASS: return Mark::Square;
+    case GNSS_GALILEO: return Mark::Diamond;
+    case GNSS_BEIDOU: return Mark::TriangleUp;
+    case GNSS_QZSS: return Mark::TriangleDown;
+    case GNSS_NAVIC: return Mark::Cross;
+    case GNSS_UNKNOWN: break;
+    }
+    return Mark::Hexagon;
+}
+
+std::vector<QPointF> MarkOutline(Mark mark, QPoint centre, int m)
+{
+    const double x = centre.x(), y = centre.y();
+    // The square sits a little inside the disc's box and the thinner shapes reach a pixel beyond
+    // it, so that each covers about as much sky as the disc.
+    const int shrink = m / 5, narrow = std::max(1, m / 2);
+    // s: the disc's radius, l: a pixel beyond, q: the square's half side, a: half a narrow part.
+    const double s = m, l = m + 1, q = m - shrink, a = narrow;
+    switch (mark) {
+    case Mark::Disc: return {};
+    case Mark::Square: return {{x - q, y - q}, {x + q, y - q}, {x + q, y + q}, {x - q, y + q}};
+    case Mark::Diamond: return {{x, y - l}, {x + l, y}, {x, y + l}, {x - l, y}};
+    case Mark::TriangleUp: return {{x, y - l}, {x + l, y + s}, {x - l, y + s}};
+    case Mark::TriangleDown: return {{x - l, y - s}, {x + l, y - s}, {x, y + l}};
+    case Mark::Cross:
+        return {{x - a, y - l}, {x + a, y - l}, {x + a, y - a}, {x + l, y - a}, {x + l, y + a}, {x + a, y + a},
+                {x + a, y + l}, {x - a, y + l}, {x - a, y + a}, {x - l, y + a}, {x - l, y - a}, {x - a, y - a}};
+    case Mark::Hexagon:
+        return {{x - l, y}, {x - a, y - s}, {x + a, y - s}, {x + l, y}, {x + a, y + s}, {x - a, y + s}};
+    }
+    return {};
+}
+
+QString SystemName(GnssSystem system)
+{
+    switch (system) {
+    case GNSS_GPS: return QStringLiteral("GPS");
+    case GNSS_GLONASS: return QStringLiteral("GLO");
+    case GNSS_GALILEO: return QStringLiteral("GAL");
+    case GNSS_BEIDOU: return QStringLiteral("BDS");
+    case GNSS_QZSS: return QStringLiteral("QZSS");
+    case GNSS_NAVIC: return QStringLiteral("NavIC");
+    case GNSS_UNKNOWN: break;
+    }
+    return QStringLiteral("?");
+}
+
+std::vector<GnssSystem> SystemsIn(const CSky& sky)
+{
+    bool present[GNSS_NAVIC + 1] = {};
+    for (const CSkySatellite& sat : sky.Satellites()) {
+        const int system = sat.m_nSystem >= GNSS_GPS && sat.m_nSystem <= GNSS_NAVIC ? sat.m_nSystem : GNSS_UNKNOWN;
+        present[system] = true;
+    }
+    std::vector<GnssSystem> systems;
+    for (int system = GNSS_GPS; system <= GNSS_NAVIC; ++system)
+        if (present[system]) systems.push_back(static_cast<GnssSystem>(system));
+    if (present[GNSS_UNKNOWN]) systems.push_back(GNSS_UNKNOWN);
+    return systems;
+}
+
+CSky GpsSky(const CNMEAParser& parser)
+{
+    CSky sky;
+    const CGSVSentence& gsv = parser.m_gsv;
+    // m_nInView is as received and may exceed the table.
+    const int count = gsv.UsableCount();
+    sky.m_satellites.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        const CSatellite& sat = gsv.m_sats[i];
+        sky.m_satellites.push_back({GNSS_GPS, sat.m_nPRN, sat.m_nElevation, sat.m_nAzimuth, sat.m_nSNR,
+                                    parser.m_gsa.IsUsed(sat.m_nPRN)});
+    }
+    sky.m_nInView = gsv.m_nInView;
+    sky.m_nUsed = parser.m_gga.m_nSatsUsed;
+    return sky;
+}
+
+CSky ShownSky(const CNMEAParser& parser)
+{
+    // With only the GPS talker the parser's sky holds the same, but made once a group is complete;
+    // the tables are read live, as the chart always read them.
+    return parser.m_bAllSystems ? parser.m_sky : GpsSky(parser);
+}
+
+void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN)
+{
+    if (R <= 0) return;
+    const int m = DiscRadius(R);
+    const int fs = DiscFontSize(R);
+    const bool numbers = fs > 6;
+    const CPen oldPen = canvas.SelectPen(kBlackPen);
+    const CBrush oldBrush = canvas.SelectBrush(kWhiteBrush);
+    QFont oldFont;
+    if (numbers) oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
+    canvas.SetBkMode(CCanvas::BkMode::Transparent);
+
+    // Discs alone need no legend: a sky of GPS is drawn as it always was.
+    const std::vector<GnssSystem> systems = SystemsIn(sky);
+    if (!systems.empty() && systems != std::vector<GnssSystem>{GNSS_GPS}) DrawLegend(canvas, systems, R, m);
+
+    for (const CSkySatellite& sat : sky.Satellites()) {
+        const QPoint c = QPoint(R, R) + DiscOffset(sat.m_nElevation, sat.m_nAzimuth, R);
+        DrawMark(canvas, MarkOf(sat.m_nSystem), c, m, SnrColour(sat.m_nSNR), sat.m_bUsed);
+        if (numbers) {
+            const int shown = showPRN ? sat.m_nPRN : sat.m_nSNR;
+            canvas.DrawText(Text(tervion::Format("%d", shown)), c.x() - m, c.y() - m, c.x() + m + 2, c.y() + m + 1);
+        }
+    }
+
+    canvas.SetBkMode(CCanvas::BkMode::Opaque);
+    if (numbers) canvas.SelectFont(oldFont);
+    canvas.SelectPen(oldPen);
+    canvas.SelectBrush(oldBrush);
+}
+
 } // namespace satview
 
 CSatView::CSatView(QWidget* parent) : CGauge(QStringLiteral("Satellites"), parent)
@@ -92,7 +254,8 @@ void CSatView::Reset()
 QString CSatView::GetValueText()
 {
     if (!m_pParser) return QStringLiteral("No Satellites in view");
-    return Text(tervion::Format("%d of %d sats in use", m_pParser->m_gga.m_nSatsUsed, m_pParser->m_gsv.m_nInView));
+    const CSky sky = satview::ShownSky(*m_pParser);
+    return Text(tervion::Format("%d of %d sats in use", sky.Used(), sky.InView()));
 }
 
 void CSatView::DrawFace(CCanvas& canvas)
@@ -152,40 +315,6 @@ void CSatView::DrawFace(CCanvas& canvas)
 
 void CSatView::DrawPointer(CCanvas& canvas)
 {
-    const int R = m_nRadius;
-    if (!m_pParser || R <= 0) return;
-
-    const int m = satview::DiscRadius(R);
-    const int fs = satview::DiscFontSize(R);
-    const bool numbers = fs > 6;
-    const CPen oldPen = canvas.SelectPen(kBlackPen);
-    const CBrush oldBrush = canvas.SelectBrush(kWhiteBrush);
-    QFont oldFont;
-    if (numbers) oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
-    canvas.SetBkMode(CCanvas::BkMode::Transparent);
-
-    const CGSVSentence& gsv = m_pParser->m_gsv;
-    const CGSASentence& gsa = m_pParser->m_gsa;
-    // m_nInView is as received and may exceed the table.
-    const int count = gsv.UsableCount();
-    for (int i = 0; i < count; ++i) {
-        const CSatellite& sat = gsv.m_sats[i];
-        const QPoint off = satview::DiscOffset(sat.m_nElevation, sat.m_nAzimuth, R);
-        canvas.SelectBrush(CBrush{satview::SnrColour(sat.m_nSNR), false});
-        canvas.SelectPen(gsa.IsUsed(sat.m_nPRN) ? kBlackPen : kNullPen);
-        const int left = R - m + off.x();
-        const int top = R - m + off.y();
-        const int right = R + m + off.x() + 1;
-        const int bottom = R + m + off.y() + 1;
-        canvas.Ellipse(left, top, right, bottom);
-        if (numbers) {
-            const int shown = ShownNumber() == ModeSNR ? sat.m_nSNR : sat.m_nPRN;
-            canvas.DrawText(Text(tervion::Format("%d", shown)), left, top, right + 1, bottom);
-        }
-    }
-
-    canvas.SetBkMode(CCanvas::BkMode::Opaque);
-    if (numbers) canvas.SelectFont(oldFont);
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
+    if (!m_pParser || m_nRadius <= 0) return;
+    satview::DrawSky(canvas, satview::ShownSky(*m_pParser), m_nRadius, ShownNumber() != ModeSNR);
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "instruments/pagepicture.h"
 #include "instruments/satview.h"
 #include "nmea/parser.h"
+#include "nmea/sky.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
 
@@ -106,6 +108,55 @@ void FeedSky(CNMEAParser& parser, CSatView* view)
     ASSERT_EQ(Feed(parser, "GPGGA,123519,4807.038,N,01131.000,E,1,03,0.9,545.4,M,46.9,M,,"), ST_GGA);
     ASSERT_EQ(Feed(parser, "GPGSA,A,3,04,09,24,,,,,,,,,,2.5,1.3,2.1"), ST_GSA);
     FeedGroup(parser, view, kSky, 6, 2);
+}
+
+// Forty satellites of four systems on four rings, spaced so that no mark reaches another's centre
+// even in the smallest well; every third one unused, SNRs all over the scale.
+CSky FortySatellites()
+{
+    struct Ring {
+        int elevation, count;
+    } const rings[] = {{10, 16}, {30, 12}, {50, 8}, {70, 4}};
+    const GnssSystem systems[] = {GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU};
+    CSky sky;
+    int n = 0;
+    for (const Ring& ring : rings)
+        for (int i = 0; i < ring.count; ++i, ++n) {
+            CSkySatellite sat;
+            sat.m_nSystem = systems[n % 4];
+            sat.m_nPRN = n / 4 + 1;
+            sat.m_nElevation = ring.elevation;
+            sat.m_nAzimuth = (360 * i / ring.count + 7 * ring.elevation) % 360;
+            sat.m_nSNR = (n * 13) % 56;
+            sat.m_bUsed = n % 3 != 0;
+            sky.m_satellites.push_back(sat);
+            if (sat.m_bUsed) ++sky.m_nUsed;
+        }
+    sky.m_nInView = n;
+    return sky;
+}
+
+// A parser that reads every talker, with the sky it would keep.
+void ShowSky(CNMEAParser& parser, const CSky& sky)
+{
+    parser.m_bAllSystems = true;
+    parser.m_sky = sky;
+}
+
+// The pixels a mark covers, in fill colour or outline, in the box around its centre.
+std::vector<bool> Footprint(const QImage& image, const QImage& empty, QPoint c, int half)
+{
+    std::vector<bool> covered;
+    for (int y = c.y() - half; y <= c.y() + half; ++y)
+        for (int x = c.x() - half; x <= c.x() + half; ++x)
+            covered.push_back(Px(image, x, y) != Px(empty, x, y));
+    return covered;
+}
+
+// Whether anything was drawn in the area.
+bool Changed(const QImage& image, const QImage& before, const QRect& area)
+{
+    return image.copy(area) != before.copy(area);
 }
 
 } // namespace
@@ -404,4 +455,200 @@ TEST(SatView, ChartHasRingsSpokesAndLabelsWhereTheyFit)
         else
             EXPECT_EQ(dark, 0);
     }
+}
+
+TEST(SatViewSky, FortySatellitesOfFourSystemsSitWhereTheirAnglesPutThem)
+{
+    const CSky sky = FortySatellites();
+    ASSERT_EQ(sky.Satellites().size(), 40u);
+    CPlacedSatView placed(80);
+    const int R = placed.view->Radius();
+    const int m = satview::DiscRadius(R);
+    CNMEAParser parser;
+    ShowSky(parser, sky);
+    placed.view->SetSatellites(parser);
+    EXPECT_EQ(placed.view->GetValueText(), "26 of 40 sats in use");
+
+    const QImage image = placed.view->Render();
+    for (const CSkySatellite& s : sky.Satellites()) {
+        const QPoint c = ExpectedCentre(s.m_nElevation, s.m_nAzimuth, R);
+        const std::string what = std::string(GnssSystemName(s.m_nSystem)) + " " + std::to_string(s.m_nPRN);
+        EXPECT_EQ(Px(image, c.x(), c.y()), Ramp(s.m_nSNR)) << what;
+        const int black = CountIn(image, c, m, 0x000000);
+        if (s.m_bUsed)
+            EXPECT_GE(black, 4) << what;
+        else
+            EXPECT_EQ(black, 0) << what;
+    }
+
+    // The sky the parser keeps is the one shown: a new one replaces it at the next paint.
+    CSky one;
+    one.m_satellites.push_back({GNSS_GALILEO, 5, 90, 0, 50, true});
+    one.m_nInView = 1;
+    one.m_nUsed = 1;
+    parser.m_sky = one;
+    EXPECT_EQ(placed.view->GetValueText(), "1 of 1 sats in use");
+    const QImage after = placed.view->Render();
+    EXPECT_EQ(Px(after, R, R), 0x00FF00u);
+    const QPoint gone = ExpectedCentre(sky.Satellites()[0].m_nElevation, sky.Satellites()[0].m_nAzimuth, R);
+    EXPECT_EQ(CountIn(after, gone, m, Ramp(sky.Satellites()[0].m_nSNR)), 0);
+}
+
+TEST(SatViewSky, EachSystemHasAMarkOfItsOwnOfAboutADiscsSize)
+{
+    const GnssSystem systems[] = {GNSS_GPS,  GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU,
+                                  GNSS_QZSS, GNSS_NAVIC,   GNSS_UNKNOWN};
+    for (int size : {80, 160, 240}) {
+        CPlacedSatView placed(size);
+        const int R = placed.view->Radius();
+        const int m = satview::DiscRadius(R);
+        const QImage empty = placed.view->Render();
+        const QPoint c(R, R);
+        std::vector<std::vector<bool>> footprints;
+        for (GnssSystem system : systems) {
+            SCOPED_TRACE(std::string(GnssSystemName(system)) + " in " + std::to_string(size));
+            QImage images[2];
+            for (bool used : {false, true}) {
+                CSky sky;
+                sky.m_satellites.push_back({system, 7, 90, 0, 50, used});
+                CNMEAParser parser;
+                ShowSky(parser, sky);
+                placed.view->SetSatellites(parser);
+                images[used] = placed.view->Render();
+                // The mark lies within a pixel of the disc's box, and the outline keeps its size.
+                const std::vector<bool> covered = Footprint(images[used], empty, c, m + 2);
+                const std::vector<bool> inner = Footprint(images[used], empty, c, m + 1);
+                EXPECT_EQ(std::count(covered.begin(), covered.end(), true),
+                          std::count(inner.begin(), inner.end(), true));
+                const auto area = std::count(inner.begin(), inner.end(), true);
+                EXPECT_GT(area, 2 * m * m);
+                EXPECT_LT(area, 5 * (m + 1) * (m + 1));
+                if (!used) footprints.push_back(inner);
+            }
+            // Used, the mark gains a black outline and nothing else (larger wells print a number
+            // in black in both).
+            int outline = 0, other = 0;
+            for (int y = c.y() - m - 2; y <= c.y() + m + 2; ++y)
+                for (int x = c.x() - m - 2; x <= c.x() + m + 2; ++x)
+                    if (Px(images[0], x, y) != Px(images[1], x, y))
+                        ++(Px(images[1], x, y) == 0 ? outline : other);
+            EXPECT_GE(outline, 4 * m);
+            // The disc is drawn as it always was, its outline inside its box.
+            if (system != GNSS_GPS) {
+                EXPECT_EQ(other, 0);
+            }
+        }
+        // GPS keeps its disc; no two systems share a shape.
+        EXPECT_EQ(satview::MarkOf(GNSS_GPS), satview::Mark::Disc);
+        for (std::size_t i = 0; i < footprints.size(); ++i)
+            for (std::size_t j = i + 1; j < footprints.size(); ++j)
+                EXPECT_NE(footprints[i], footprints[j])
+                    << GnssSystemName(systems[i]) << " and " << GnssSystemName(systems[j]) << " in " << size;
+    }
+}
+
+TEST(SatViewSky, TheLegendNamesTheSystemsInViewInTheCorners)
+{
+    auto skyOf = [](const std::vector<GnssSystem>& systems) {
+        CSky sky;
+        int prn = 1;
+        // Near the zenith: clear of the corners.
+        for (GnssSystem system : systems) sky.m_satellites.push_back({system, prn++, 80, prn * 50, 30, false});
+        return sky;
+    };
+    // Each system once, in the order of the system ids, an unknown one last.
+    EXPECT_EQ(satview::SystemsIn(skyOf({GNSS_BEIDOU, GNSS_GPS, GNSS_UNKNOWN, GNSS_BEIDOU, GNSS_GLONASS})),
+              (std::vector<GnssSystem>{GNSS_GPS, GNSS_GLONASS, GNSS_BEIDOU, GNSS_UNKNOWN}));
+    EXPECT_TRUE(satview::SystemsIn(CSky()).empty());
+
+    struct Case {
+        std::vector<GnssSystem> systems;
+        // Top left, top right, bottom left, bottom right: an entry there or not.
+        bool corners[4];
+    } const cases[] = {
+        {{GNSS_GPS}, {false, false, false, false}},    // GPS alone: the chart as it always was
+        {{GNSS_GLONASS}, {true, false, false, false}}, // the square must be explained
+        {{GNSS_GPS, GNSS_GALILEO}, {true, true, false, false}},
+        {{GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU}, {true, true, true, true}},
+        {{GNSS_GLONASS, GNSS_BEIDOU, GNSS_QZSS}, {true, true, true, false}},
+    };
+    for (int size : {80, 240}) {
+        CPlacedSatView placed(size);
+        const int w = placed.view->width();
+        const QImage empty = placed.view->Render();
+        const int corner = w / 6;
+        const QRect corners[4] = {QRect(0, 0, corner, corner), QRect(w - corner, 0, corner, corner),
+                                  QRect(0, w - corner, corner, corner),
+                                  QRect(w - corner, w - corner, corner, corner)};
+        for (const Case& c : cases) {
+            CNMEAParser parser;
+            ShowSky(parser, skyOf(c.systems));
+            placed.view->SetSatellites(parser);
+            const QImage image = placed.view->Render();
+            for (int k = 0; k < 4; ++k) {
+                const bool entry = Changed(image, empty, corners[k]);
+                EXPECT_EQ(entry, c.corners[k]) << c.systems.size() << " systems, corner " << k << " in " << size;
+            }
+        }
+    }
+}
+
+TEST(SatViewSky, SixSystemsShareTheCornersTwoDeep)
+{
+    CPlacedSatView placed(240);
+    const int w = placed.view->width();
+    const QImage empty = placed.view->Render();
+    CSky five, six;
+    int prn = 1;
+    for (GnssSystem system : {GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU, GNSS_QZSS, GNSS_NAVIC}) {
+        if (system != GNSS_NAVIC) five.m_satellites.push_back({system, prn, 85, prn * 60, 30, false});
+        six.m_satellites.push_back({system, prn, 85, prn * 60, 30, false});
+        ++prn;
+    }
+    CNMEAParser parser;
+    ShowSky(parser, five);
+    placed.view->SetSatellites(parser);
+    const QImage withFive = placed.view->Render();
+    parser.m_sky = six;
+    const QImage withSix = placed.view->Render();
+    // The fifth entry goes under the first, the sixth under the second; the bottom stays as it was.
+    const QRect belowLeft(0, w / 12, w / 5, w / 12), belowRight(w - w / 5, w / 12, w / 5, w / 12);
+    EXPECT_TRUE(Changed(withFive, empty, belowLeft));
+    EXPECT_FALSE(Changed(withFive, empty, belowRight));
+    EXPECT_TRUE(Changed(withSix, empty, belowRight));
+    const QRect bottom(0, w - w / 6, w, w / 6);
+    EXPECT_EQ(withFive.copy(bottom), withSix.copy(bottom));
+}
+
+TEST(SatViewSky, OnlyTheGpsTalkerShowsTheTablesAsAlways)
+{
+    // Read as the GPS talker alone is, the tables are the sky whatever the parser keeps besides:
+    // the GSV records in the receiver's order, used by the latest GSA, the counts as received.
+    CPlacedSatView placed(240);
+    CNMEAParser parser;
+    FeedSky(parser, placed.view);
+    const QImage gpsOnly = placed.view->Render();
+    CSky other = FortySatellites();
+    parser.m_sky = other;
+    EXPECT_EQ(placed.view->Render(), gpsOnly);
+    EXPECT_EQ(placed.view->GetValueText(), "3 of 6 sats in use");
+
+    const CSky sky = satview::GpsSky(parser);
+    ASSERT_EQ(sky.Satellites().size(), kSky.size());
+    for (std::size_t i = 0; i < kSky.size(); ++i) {
+        const CSkySatellite& s = sky.Satellites()[i];
+        EXPECT_EQ(s.m_nSystem, GNSS_GPS);
+        EXPECT_EQ(s.m_nPRN, kSky[i].prn);
+        EXPECT_EQ(s.m_nElevation, kSky[i].elevation);
+        EXPECT_EQ(s.m_nAzimuth, kSky[i].azimuth);
+        EXPECT_EQ(s.m_nSNR, kSky[i].snr);
+        EXPECT_EQ(s.m_bUsed, parser.m_gsa.IsUsed(kSky[i].prn));
+    }
+    EXPECT_EQ(sky.InView(), 6);
+    EXPECT_EQ(sky.Used(), 3);
+
+    // Every talker read: the parser's sky, with its legend.
+    parser.m_bAllSystems = true;
+    EXPECT_NE(placed.view->Render(), gpsOnly);
+    EXPECT_EQ(placed.view->GetValueText(), "26 of 40 sats in use");
 }
