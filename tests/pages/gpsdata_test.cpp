@@ -270,6 +270,26 @@ TEST(GPSData, ReceptionTexts)
     }
 }
 
+// Every talker read: the satellites of every system, each once, and those the epoch's GSA sentences
+// name, not GGA's count (which a receiver may cap at 12).
+TEST(GPSData, SatellitesOfEverySystemAreCountedOnce)
+{
+    CNMEAParser parser;
+    parser.m_bAllSystems = true;
+    Feed(parser, "GNGGA,123519,4807.038,N,01131.000,E,1,12,0.9,545.4,M,46.9,M,,");
+    CGPSData page;
+    page.Update(parser);
+    EXPECT_EQ(page.Value("Satellites in use:"), "12 of 0 sats"); // GGA's count until a GSA came
+    Feed(parser, "GPGSV,1,1,04,05,40,083,46,12,55,200,40,20,13,312,33,29,60,090,44");
+    Feed(parser, "GLGSV,1,1,03,65,30,150,35,71,70,010,42,72,20,250,");
+    Feed(parser, "GAGSV,1,1,02,05,45,120,41,09,25,300,38"); // Galileo 5 is not GPS 5
+    Feed(parser, "GNGSA,A,3,05,12,29,,,,,,,,,,1.8,0.9,1.5,1");
+    Feed(parser, "GNGSA,A,3,65,71,,,,,,,,,,,1.8,0.9,1.5,2");
+    Feed(parser, "GNGSA,A,3,05,,,,,,,,,,,,1.8,0.9,1.5,3");
+    page.Update(parser);
+    EXPECT_EQ(page.Value("Satellites in use:"), "6 of 9 sats");
+}
+
 TEST(GPSData, NoFixAndEmptyFields)
 {
     CNMEAParser parser;
