@@ -83,14 +83,11 @@ bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named)
         g.next = 0;
         return false;
     }
-    if (number == 1) {
+    // A message lost on the way only leaves its satellites out of the group (a log may also begin
+    // inside one); a message out of order, or of another count, begins the group afresh.
+    if (number == 1 || g.next == 0 || number < g.next || count != g.count) {
         g.pending.clear();
         g.count = count;
-        g.next = 1;
-    }
-    if (number != g.next || count != g.count) {
-        g.next = 0;
-        return false;
     }
 
     for (int f = 4; f < fields - 3; f += 4) {

@@ -30,9 +30,10 @@ CSatelliteId IdentifySatellite(GnssSystem named, int prn);
 class CSkyTracker {
 public:
     // One GSV message. talker tells the groups of talkers apart (any small number per talker),
-    // named is the talker's system (GNSS_UNKNOWN for GN). A group is taken when its messages 1 to
-    // n arrived in order; a group with a message missing or garbled is dropped and the talker's
-    // previous group stays. Returns true when the message completed a group: the sky changed.
+    // named is the talker's system (GNSS_UNKNOWN for GN). A group is taken when its last message
+    // came, with the satellites of its messages that came before it in order (one lost or garbled
+    // is only missing); it replaces the talker's and signal's previous group. Returns true when
+    // the message completed a group: the sky changed.
     bool AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named);
 
     // A GSA sentence: system is what it reports on (GNSS_UNKNOWN when not known), fixTime the UTC
