@@ -73,4 +73,6 @@ TEST(Fields, EachDescriptionCoversItsObjectInMemberOrder)
     ExpectDescribesEveryMember(CPosition(), "CPosition");
     ExpectDescribesEveryMember(CSatellite(), "CSatellite");
     ExpectDescribesEveryMember(CDateTime(), "CDateTime");
+    ExpectDescribesEveryMember(CSky(), "CSky");
+    ExpectDescribesEveryMember(CSkySatellite(), "CSkySatellite");
 }

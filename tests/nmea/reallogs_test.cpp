@@ -290,3 +290,185 @@ TEST(RealLogs, CRLFLineEndsReadAsLF)
     }
     EXPECT_GT(compared, 0);
 }
+
+namespace {
+
+// Whether a log holds a line of one of our types from a talker other than GP.
+bool HasOtherTalkers(const std::string& bytes)
+{
+    static const char* const kOthers[] = {"GL", "GA", "GB", "BD", "GQ", "QZ", "GI", "GN"};
+    static const char* const kTypes[] = {"GGA", "GSA", "GSV", "RMC", "VTG"};
+    for (const char* talker : kOthers)
+        for (const char* type : kTypes)
+            if (bytes.find(std::string("$") + talker + type) != std::string::npos) return true;
+    return false;
+}
+
+LogRun ReplayAllSystems(const std::string& bytes, CNMEAParser& parser)
+{
+    parser.m_bAllSystems = true;
+    return Replay(bytes, parser);
+}
+
+} // namespace
+
+// With every talker read the receivers of the last years give their sentences at all: each line
+// of the five types from a known talker with a good checksum, or none.
+TEST(RealLogs, AcceptedSentencesPerLogWithEveryTalker)
+{
+    REQUIRE_SHARED_DATA();
+    struct Case {
+        const char* file;
+        int gga, gsa, gsv, rmc, vtg;
+    };
+    const Case cases[] = {
+        {"beidou-bd.nmea", 10, 20, 17, 10, 0}, // one GNRMC behind a blank
+        {"bu353-glonass.nmea", 18, 38, 18, 19, 0},
+        {"sirfstarv-nmea.nmea", 118, 118, 72, 59, 0}, // a GPGGA and a GLGGA each second
+        {"neo-m8n.nmea", 23, 44, 157, 23, 23},
+        {"nl2008u.nmea", 9, 18, 56, 9, 9},
+        {"ublox-8.nmea", 72, 144, 504, 73, 72}, // one GNRMC behind the binary junk of the start
+        {"ublox-f9p-hpnmea.nmea", 9, 36, 73, 9, 9},
+        {"ublox-neo-m9n-nmea.nmea", 61, 244, 732, 61, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CNMEAParser parser;
+        LogRun run = ReplayAllSystems(ReadLog(c.file), parser);
+        EXPECT_EQ(run.Count(ST_GGA), c.gga);
+        EXPECT_EQ(run.Count(ST_GSA), c.gsa);
+        EXPECT_EQ(run.Count(ST_GSV), c.gsv);
+        EXPECT_EQ(run.Count(ST_RMC), c.rmc);
+        EXPECT_EQ(run.Count(ST_VTG), c.vtg);
+    }
+}
+
+// The last fix sentences of each log, read off its lines: the GN one where a receiver sends
+// several for a time, else the last.
+TEST(RealLogs, EveryTalkerGivesTheLastFix)
+{
+    REQUIRE_SHARED_DATA();
+    struct Case {
+        const char* file;
+        const char* ggaTime;
+        int quality, satsUsed;
+        double lat, lon; // ddmm.mmmm as sent, signed
+        double knots, course;
+        const char* time; // of the RMC
+    };
+    auto deg = [](double ddmm) {
+        const double a = std::fabs(ddmm);
+        const double d = std::floor(a / 100) + std::fmod(a, 100) / 60;
+        return ddmm < 0 ? -d : d;
+    };
+    const Case cases[] = {
+        {"neo-m8n.nmea", "171948.00", 1, 12, 4404.13902, -12118.85371, 0.059, 0.0, "2015-03-18 17:19:48"},
+        // The cut last GNRMC: its position and speed read, no date, so the time is the one before.
+        {"ublox-8.nmea", "001052.00", 1, 12, 4404.14081, -12118.85894, 0.0, 0.0, "2017-01-10 00:10:52"},
+        {"ublox-neo-m9n-nmea.nmea", "223845.00", 2, 12, 3806.63006, -12237.61538, 0.018, 0.0, "2020-07-11 22:38:45"},
+        {"ublox-f9p-hpnmea.nmea", "014508.00", 2, 12, 4404.1306036, -12118.8447714, 0.013, 0.0,
+         "2021-12-23 01:45:08"},
+        {"nl2008u.nmea", "093453.000", 1, 12, 4813.2480, 825.3129, 0.0, 281.08, "2015-10-10 09:34:53"},
+        {"beidou-bd.nmea", "074159.799", 1, 7, 3114.8943, 12135.2444, 0.23, 4.94, "2015-02-25 07:41:59"},
+        // The fix lost at the end: the last position stays.
+        {"bu353-glonass.nmea", "081429.000", 0, 0, 5541.1973, 3737.2934, 0.0, 8.60, "2014-05-26 08:14:29"},
+        // A GPGGA and then a GLGGA for each second, no GN one: the GLONASS one, read last.
+        {"sirfstarv-nmea.nmea", "021033.000", 1, 6, 4404.1356, -12118.8555, 0.0, 359.11, "2019-02-05 02:10:33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CNMEAParser p;
+        ReplayAllSystems(ReadLog(c.file), p);
+        EXPECT_EQ(p.m_gga.m_strTime, c.ggaTime);
+        EXPECT_EQ(p.m_gga.m_nQuality, c.quality);
+        EXPECT_EQ(p.m_gga.m_nSatsUsed, c.satsUsed);
+        EXPECT_NEAR(p.m_gga.m_position.m_dLatitude, deg(c.lat), 1e-9);
+        EXPECT_NEAR(p.m_gga.m_position.m_dLongitude, deg(c.lon), 1e-9);
+        EXPECT_EQ(p.m_rmc.m_dSpeedKnots, c.knots);
+        EXPECT_EQ(p.m_rmc.m_dCourse, c.course);
+        EXPECT_EQ(p.m_rmc.m_time.ToText(), c.time);
+        if (std::string(c.file) != "ublox-8.nmea") {
+            EXPECT_NEAR(p.m_rmc.m_position.m_dLatitude, deg(c.lat), 1e-9);
+            EXPECT_NEAR(p.m_rmc.m_position.m_dLongitude, deg(c.lon), 1e-9);
+        }
+    }
+}
+
+// The satellites in view are those of the last complete group of each talker and signal, each
+// once; those used the ones the GSA sentences of the last epoch name. Counted off the logs' lines
+// per system (GPS with SBAS, GLONASS, Galileo, BeiDou).
+TEST(RealLogs, EveryTalkerGivesTheSkyOfTheLastGroups)
+{
+    REQUIRE_SHARED_DATA();
+    struct Case {
+        const char* file;
+        int inView[4];
+        int used[4];
+    };
+    const Case cases[] = {
+        {"neo-m8n.nmea", {13, 10, 0, 0}, {9, 4, 0, 0}},
+        {"ublox-8.nmea", {16, 9, 0, 0}, {8, 5, 0, 0}},
+        {"ublox-neo-m9n-nmea.nmea", {16, 10, 10, 7}, {8, 7, 5, 5}}, // four systems, signal ids
+        // GSV of GPS (two signals) and GLONASS only, GSA of four systems.
+        {"ublox-f9p-hpnmea.nmea", {13, 8, 0, 0}, {12, 7, 7, 5}},
+        {"nl2008u.nmea", {13, 11, 0, 0}, {8, 8, 0, 0}},
+        {"beidou-bd.nmea", {20, 0, 0, 12}, {4, 0, 0, 3}}, // a GPS group of five messages
+        {"bu353-glonass.nmea", {12, 10, 0, 0}, {0, 0, 0, 0}},
+        {"sirfstarv-nmea.nmea", {11, 11, 0, 0}, {10, 6, 0, 0}},
+    };
+    const GnssSystem systems[] = {GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CNMEAParser p;
+        ReplayAllSystems(ReadLog(c.file), p);
+        int inView = 0, used = 0;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(GnssSystemName(systems[k]));
+            int n = 0;
+            for (const CSkySatellite& s : p.m_sky.Satellites()) n += s.m_nSystem == systems[k];
+            EXPECT_EQ(n, c.inView[k]);
+            inView += c.inView[k];
+            used += c.used[k];
+        }
+        EXPECT_EQ(p.m_sky.InView(), inView);
+        EXPECT_EQ(static_cast<int>(p.m_sky.Satellites().size()), inView);
+        EXPECT_EQ(p.m_sky.Used(), used);
+        // Where the GSV groups cover every system used, each satellite used is one in view.
+        int marked = 0;
+        for (const CSkySatellite& s : p.m_sky.Satellites()) marked += s.m_bUsed;
+        if (std::string(c.file) != "ublox-f9p-hpnmea.nmea") {
+            EXPECT_EQ(marked, used);
+        } else {
+            EXPECT_EQ(marked, 12 + 7);
+        }
+    }
+}
+
+// A log of the GP talker alone reads alike in both modes: every line the same type, every sentence
+// object the same. The sky may only hold more: groups past the table's twelve, counted once.
+TEST(RealLogs, GPOnlyLogsReadAlikeInBothModes)
+{
+    REQUIRE_SHARED_DATA();
+    int compared = 0;
+    for (const auto& path : testdata::NMEALogs()) {
+        const std::string bytes = testdata::ReadFile(path);
+        if (HasOtherTalkers(bytes)) continue;
+        SCOPED_TRACE(path.filename().string());
+        ++compared;
+        CNMEAParser gpsOnly, all;
+        LogRun a = Replay(bytes, gpsOnly);
+        LogRun b = ReplayAllSystems(bytes, all);
+        EXPECT_EQ(a.types, b.types);
+        EXPECT_EQ(nmeatest::DescribeSentences(gpsOnly), nmeatest::DescribeSentences(all));
+        // Each satellite of the table is in the full sky, as it is.
+        for (const CSkySatellite& s : gpsOnly.m_sky.Satellites()) {
+            if (s.m_nPRN <= 0) continue;
+            bool found = false;
+            for (const CSkySatellite& t : all.m_sky.Satellites())
+                found = found || (t.m_nSystem == s.m_nSystem && t.m_nPRN == s.m_nPRN && t.m_nSNR == s.m_nSNR &&
+                                  t.m_nElevation == s.m_nElevation && t.m_nAzimuth == s.m_nAzimuth);
+            EXPECT_TRUE(found) << "PRN " << s.m_nPRN;
+        }
+    }
+    EXPECT_GT(compared, 15);
+}

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/numtext.h"
 #include "nmea/fields.h"
@@ -46,6 +47,16 @@ public:
         }
         m_out += ']';
     }
+    template <typename T>
+    void Value(const std::vector<T>& items)
+    {
+        m_out += '<';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i != 0) m_out += ',';
+            Value(items[i]);
+        }
+        m_out += '>';
+    }
     void Value(const std::map<int, int>& map)
     {
         const char* separator = "[";
@@ -75,10 +86,16 @@ std::string Describe(const T& object) requires HasFields<T>
 }
 
 // Every field of every sentence object, one object a line.
-inline std::string Describe(const CNMEAParser& p)
+inline std::string DescribeSentences(const CNMEAParser& p)
 {
     return "m_gga " + Describe(p.m_gga) + "\n" + "m_gsa " + Describe(p.m_gsa) + "\n" + "m_gsv " +
            Describe(p.m_gsv) + "\n" + "m_rmc " + Describe(p.m_rmc) + "\n";
+}
+
+// The whole GPS state: the sentence objects and the sky.
+inline std::string Describe(const CNMEAParser& p)
+{
+    return DescribeSentences(p) + "m_sky " + Describe(p.m_sky) + "\n";
 }
 
 } // namespace nmeatest
