@@ -219,6 +219,28 @@ TEST_F(IntakeTest, GsvGroupReachesSatelliteViewOnceComplete)
     EXPECT_EQ(Feed(GSV(1, 1, 0)), (Calls{"satellites", "reception 0.000"}));
 }
 
+// With every talker read a GN line is a line of its type for every consumer, and the satellite
+// view and the reception colour follow each talker's complete group, counting all systems.
+TEST_F(IntakeTest, EveryTalkerWithAllSystems)
+{
+    parser.m_bAllSystems = true;
+    r.logging = true;
+    r.shown = {ST_GGA, ST_GSV};
+    const std::string gga = WithChecksum("GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    EXPECT_EQ(Feed(gga), (Calls{"awake", "altitude 498.5", "clock 45319.00", "position 48.1173 11.5167",
+                                "arrival", "list", "monitor", "decide 0", "write"}));
+    r.logging = false;
+    Feed(WithChecksum("GNGSA,A,3,03,04,,,,,,,,,,,1.8,0.9,1.5,1"));
+    Feed(WithChecksum("GNGSA,A,3,65,,,,,,,,,,,,1.8,0.9,1.5,2"));
+    // GPS 3, 4, 6, 13 in view; three used of all systems.
+    EXPECT_EQ(Feed(GSV(1, 1, 4)), (Calls{"satellites", "reception 0.750", "monitor"}));
+    r.logging = true;
+    EXPECT_EQ(Feed(WithChecksum("GLGSV,2,1,02,65,40,083,46")), (Calls{"monitor", "decide 2 more", "write"}));
+    r.logging = false;
+    EXPECT_EQ(Feed(WithChecksum("GLGSV,2,2,02,66,10,100,30")), (Calls{"satellites", "reception 0.500", "monitor"}));
+    EXPECT_EQ(parser.m_sky.InView(), 6);
+}
+
 TEST_F(IntakeTest, MonitorShowsOnlyTickedTypesAndRejectedLinesCountAsOthers)
 {
     r.shown = {-1};
