@@ -112,6 +112,36 @@ TEST_F(ClockSync, AnUnusableRMCKeepsTheLastValidTime)
     EXPECT_EQ(SyncSystemClock(m_parser.m_rmc, m_clock).m_nUnixSeconds, 1104537599);
 }
 
+// Receivers of several systems send GNRMC (or one RMC per system): with every talker read each of
+// them sets the clock as GPRMC does; with the GP talker alone the others are not read at all.
+TEST_F(ClockSync, EveryTalkersRMCSetsTheClockWhenEveryTalkerIsRead)
+{
+    const std::string body = "RMC,235959,A,4807.038,N,01131.000,E,022.4,084.4,311204,003.1,W";
+    for (const char* talker : {"GN", "GP", "GL", "GA", "GB", "BD", "GQ", "QZ", "GI"}) {
+        SCOPED_TRACE(talker);
+        CNMEAParser parser;
+        parser.m_bAllSystems = true;
+        ASSERT_EQ(parser.ParseLine(Sentence(talker + body)), 3);
+        m_clock.m_asked.clear();
+        const CClockSyncResult result = SyncSystemClock(parser.m_rmc, m_clock);
+        EXPECT_TRUE(result.m_bSet);
+        EXPECT_EQ(m_clock.m_asked, std::vector<std::int64_t>{1104537599});
+    }
+
+    // GP only: a GNRMC of a later day changes nothing, the GPRMC before it still counts.
+    ASSERT_EQ(m_parser.ParseLine(RMC("235959", "311204")), 3);
+    EXPECT_EQ(m_parser.ParseLine(Sentence("GNRMC,000001,A,4807.038,N,01131.000,E,022.4,084.4,010105,003.1,W")), -1);
+    EXPECT_EQ(SyncSystemClock(m_parser.m_rmc, m_clock).m_nUnixSeconds, 1104537599);
+
+    // The GN sentence is the receiver's combined fix: for its time, a later single-system RMC of
+    // another date does not move the clock's source.
+    CNMEAParser parser;
+    parser.m_bAllSystems = true;
+    ASSERT_EQ(parser.ParseLine(Sentence("GNRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,150624,,")), 3);
+    ASSERT_EQ(parser.ParseLine(Sentence("GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,150699,,")), 3);
+    EXPECT_EQ(SyncSystemClock(parser.m_rmc, m_clock).m_nUnixSeconds, 1718452800); // 2024-06-15 12:00:00
+}
+
 TEST_F(ClockSync, OfferedOnlyOnAnOpenPortWithAFix)
 {
     struct Case {
