@@ -231,6 +231,15 @@ std::vector<std::string> SplitLikeTheReader(const std::string& bytes)
     return lines;
 }
 
+// Whether a log holds a line of one of the five types from a talker other than GP.
+bool HasOtherTalkers(const std::string& bytes)
+{
+    for (const char* talker : {"GL", "GA", "GB", "BD", "GQ", "QZ", "GI", "GN"})
+        for (const char* type : {"GGA", "GSA", "GSV", "RMC", "VTG"})
+            if (bytes.find(std::string("$") + talker + type) != std::string::npos) return true;
+    return false;
+}
+
 // The companion's reading done here: every talker by default, as the companion reads.
 struct InProcess {
     CNMEAParser parser;
@@ -448,6 +457,57 @@ TEST_F(CliTest, StateOfAFixture)
               StateToJson(gpsOnly.parser, gpsOnly.counts) + "\n");
 }
 
+// Every talker by default: a GN receiver gives its fix, and the satellites of every system with
+// their system's name; --gps-only reads the GP talker alone.
+TEST_F(CliTest, StateOfEveryTalker)
+{
+    const std::string bytes = Sentence("GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                              "\r\n" + Sentence("GNGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1,1") + "\r\n" +
+                              Sentence("GNGSA,A,3,05,,,,,,,,,,,,2.5,1.3,2.1,3") + "\r\n" +
+                              Sentence("GPGSV,1,1,03,04,15,270,41,05,40,083,,12,07,344,39,1") + "\r\n" +
+                              Sentence("GAGSV,1,1,01,05,62,118,44,7") + "\r\n";
+    const std::string file = WriteFile("gn.nmea", bytes);
+    Json state = ParseJson(Cli({"state", file}).out);
+    EXPECT_EQ(state["types"]["GGA"].Int(), 1);
+    EXPECT_EQ(state["types"]["other"].Int(), 0);
+    EXPECT_EQ(state["gga"]["m_nQuality"].Int(), 1);
+    const Json& sats = state["satellites"];
+    ASSERT_EQ(sats.items.size(), 4u) << Cli({"state", file}).out;
+    struct Expected {
+        const char* system;
+        int prn, elevation, azimuth, snr;
+        bool used;
+    };
+    const Expected expected[] = {
+        {"GPS", 4, 15, 270, 41, true},
+        {"GPS", 5, 40, 83, -1, true},
+        {"GPS", 12, 7, 344, 39, false},
+        {"Galileo", 5, 62, 118, 44, true},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Json& s = sats[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(s["system"].text, e.system) << i;
+        EXPECT_EQ(s["PRN"].Int(), e.prn) << i;
+        EXPECT_EQ(s["elevation"].Int(), e.elevation) << i;
+        EXPECT_EQ(s["azimuth"].Int(), e.azimuth) << i;
+        EXPECT_EQ(s["SNR"].Int(), e.snr) << i;
+        EXPECT_EQ(s["used"].boolean, e.used) << i;
+    }
+    EXPECT_EQ(state["satellitesInView"].Int(), 4);
+    EXPECT_EQ(state["satellitesUsed"].Int(), 3);
+
+    Json gpsOnly = ParseJson(Cli({"state", "--gps-only", file}).out);
+    EXPECT_EQ(gpsOnly["types"]["GGA"].Int(), 0);
+    EXPECT_EQ(gpsOnly["types"]["GSV"].Int(), 1);
+    EXPECT_EQ(gpsOnly["types"]["other"].Int(), 4);
+    EXPECT_EQ(gpsOnly["gga"]["m_nQuality"].Int(), 0);
+    ASSERT_EQ(gpsOnly["satellites"].items.size(), 3u);
+    EXPECT_FALSE(gpsOnly["satellites"][0]["used"].boolean);
+    EXPECT_EQ(gpsOnly["satellitesInView"].Int(), 3);
+    EXPECT_EQ(gpsOnly["satellitesUsed"].Int(), 0);
+}
+
 TEST_F(CliTest, StateBeforeAnyValueIsNull)
 {
     for (const std::string& bytes :
@@ -545,8 +605,23 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
     const auto logs = testdata::NMEALogs();
     ASSERT_FALSE(logs.empty());
     std::string allStates; // one JSON object per line, for one run of a real JSON parser
+    int gpOnlyLogs = 0;
     for (const fs::path& log : logs) {
         const std::string bytes = testdata::ReadFile(log);
+        // A log of the GP talker alone gives the same state in both modes; only the sky, which
+        // the GP-only mode takes from the twelve records of the GSV table, may differ.
+        if (!HasOtherTalkers(bytes)) {
+            ++gpOnlyLogs;
+            auto withoutSky = [](const std::string& json) {
+                return json.substr(0, json.find(", \"satellites\": ["));
+            };
+            EXPECT_EQ(withoutSky(Cli({"state", log.string()}).out),
+                      withoutSky(Cli({"state", "--gps-only", log.string()}).out))
+                << log.filename().string();
+            EXPECT_EQ(Cli({"state", "--each", log.string()}).out,
+                      Cli({"state", "--each", "--gps-only", log.string()}).out)
+                << log.filename().string();
+        }
         for (bool allSystems : {true, false}) {
             SCOPED_TRACE(log.filename().string() + (allSystems ? "" : " --gps-only"));
             InProcess expected(bytes, allSystems);
@@ -572,6 +647,8 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
             EXPECT_EQ(each.out, expected.each);
         }
     }
+
+    EXPECT_GT(gpOnlyLogs, 15);
 
     if (!OnPath("python3")) GTEST_SKIP() << "python3 not on PATH: JSON checked by the test's own reader only";
     const char* script = "import json,sys\n"
