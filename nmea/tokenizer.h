@@ -1,6 +1,7 @@
 // Splits one NMEA line into its comma-separated fields and tests its checksum.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +19,15 @@ public:
     // tested. Checksum digits that end the line are compared as they stand.
     int Tokenize(std::string_view line);
 
-    int GetCount() const { return static_cast<int>(m_fields.size()); }
+    int GetCount() const { return m_count; }
     // Field i of the last line; empty outside 0 .. count-1. Valid until the next Tokenize.
-    std::string_view GetField(int i) const;
+    std::string_view GetField(int i) const
+    {
+        if (i < 0 || i >= m_count) return {};
+        const std::size_t end = m_ends[static_cast<std::size_t>(i)];
+        const std::size_t start = i == 0 ? 0 : m_ends[static_cast<std::size_t>(i) - 1] + 1;
+        return std::string_view(m_line.data() + start, end - start);
+    }
     // Always assigns: the field's text, empty when the field is empty or absent.
     void GetString(int i, std::string& out) const;
     // "%d" / "%lf" reads; out is written only when a number was read, and the result is 1 then.
@@ -31,7 +38,11 @@ public:
     std::uint8_t GetChecksum() const { return m_checksum; }
 
 private:
+    // Our own copy of the line from its '$': the fields refer into it until the next line.
     std::string m_line;
-    std::vector<std::string_view> m_fields;
+    // Where each field ends (its delimiter's place in m_line); a field starts after the one before.
+    // Never shorter than the line, so that the split can write a place for every byte.
+    std::vector<std::size_t> m_ends;
+    int m_count = 0;
     std::uint8_t m_checksum = 0;
 };

@@ -128,6 +128,36 @@ TEST(Tokenizer, ChecksumCases)
     }
 }
 
+// The line is read eight bytes at a time: a delimiter, a run of empty fields or the '*' at every
+// place of a word, and lines of every length, split and sum as they would byte by byte.
+TEST(Tokenizer, EveryPlaceInTheLineReadsAlike)
+{
+    CNMEATokenizer t;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t spacing = 1; spacing <= 9; ++spacing) {
+            std::string body;
+            std::vector<std::string> fields{"$"};
+            for (std::size_t k = 0; k < length; ++k) {
+                const bool comma = k % spacing == spacing - 1;
+                body += comma ? ',' : static_cast<char>('A' + k % 26);
+                if (comma)
+                    fields.emplace_back();
+                else
+                    fields.back() += body.back();
+            }
+            for (const char* eol : {"\r\n", "\n", ""}) {
+                const std::string line = Sentence(body, eol);
+                ASSERT_EQ(t.Tokenize(line), static_cast<int>(fields.size())) << line;
+                EXPECT_EQ(Fields(t), fields) << line;
+                EXPECT_EQ(t.GetChecksum(), NMEAChecksum(body)) << line;
+                std::string damaged = line;
+                damaged[1 + length / 2] ^= 0x01;
+                EXPECT_EQ(t.Tokenize(damaged), 0) << damaged;
+            }
+        }
+    }
+}
+
 TEST(Tokenizer, ChangedDataCharacterIsRejected)
 {
     std::string line = Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
