@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/numtext.h"
 #include "instruments/pagepicture.h"
 #include "instruments/satview.h"
 #include "nmea/parser.h"
 #include "nmea/sky.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -651,4 +654,49 @@ TEST(SatViewSky, OnlyTheGpsTalkerShowsTheTablesAsAlways)
     parser.m_bAllSystems = true;
     EXPECT_NE(placed.view->Render(), gpsOnly);
     EXPECT_EQ(placed.view->GetValueText(), "26 of 40 sats in use");
+}
+
+// A u-blox M9N of four systems, read whole as the intake reads it: the chart is the parser's sky
+// of 43 satellites. Each mark that no later one covers is where its angles put it.
+TEST(SatViewSky, ARealReceiverOfFourSystems)
+{
+    REQUIRE_SHARED_DATA();
+    const std::string bytes = testdata::ReadFile(testdata::SharedDir() / "nmea" / "ublox-neo-m9n-nmea.nmea");
+    ASSERT_FALSE(bytes.empty());
+    CPlacedSatView placed(80);
+    const int R = placed.view->Radius();
+    const int m = satview::DiscRadius(R);
+    CNMEAParser parser;
+    parser.m_bAllSystems = true;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+        if (parser.ParseLine(std::string_view(bytes).substr(start, end - start)) == ST_GSV)
+            placed.view->SetSatellites(parser);
+        start = end;
+    }
+    ASSERT_EQ(placed.view->Satellites(), &parser);
+    const std::vector<CSkySatellite>& sats = parser.m_sky.Satellites();
+    ASSERT_GE(sats.size(), 40u);
+    EXPECT_EQ(satview::SystemsIn(parser.m_sky),
+              (std::vector<GnssSystem>{GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU}));
+    EXPECT_EQ(placed.view->GetValueText(),
+              QString::fromStdString(
+                  tervion::Format("%d of %d sats in use", parser.m_sky.Used(), parser.m_sky.InView())));
+
+    const QImage image = placed.view->Render();
+    int checked = 0;
+    for (std::size_t i = 0; i < sats.size(); ++i) {
+        const CSkySatellite& s = sats[i];
+        if (s.m_nElevation < 0 || s.m_nAzimuth < 0) continue;
+        const QPoint c = ExpectedCentre(s.m_nElevation, s.m_nAzimuth, R);
+        bool covered = false;
+        for (std::size_t j = i + 1; j < sats.size(); ++j) {
+            const QPoint d = ExpectedCentre(sats[j].m_nElevation, sats[j].m_nAzimuth, R) - c;
+            if (std::abs(d.x()) <= m + 1 && std::abs(d.y()) <= m + 1) covered = true;
+        }
+        if (covered) continue;
+        EXPECT_EQ(Px(image, c.x(), c.y()), Ramp(s.m_nSNR)) << GnssSystemName(s.m_nSystem) << " " << s.m_nPRN;
+        ++checked;
+    }
+    EXPECT_GE(checked, 30);
 }
