@@ -247,6 +247,17 @@ std::string StrFormat(std::string_view format, std::initializer_list<FormatArg> 
 
 bool ScanInt(std::string_view text, int& value)
 {
+    // Plain digits, as nearly every field holds: no sign or white space to look at, and nine
+    // digits cannot overflow. The rest is ignored, as below.
+    if (text.size() <= 9 && !text.empty() && IsDigit(text[0])) {
+        unsigned v = 0;
+        for (char c : text) {
+            if (!IsDigit(c)) break;
+            v = v * 10 + static_cast<unsigned>(c - '0');
+        }
+        value = static_cast<int>(v);
+        return true;
+    }
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -304,6 +315,7 @@ std::size_t ReadDouble(std::string_view text, double& value)
 
 bool ScanDouble(std::string_view text, double& value)
 {
+    if (text.empty()) return false; // an empty field, the most common of all
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     return ReadDouble(text.substr(i), value) > 0;
@@ -311,6 +323,12 @@ bool ScanDouble(std::string_view text, double& value)
 
 bool ScanHexLow8(std::string_view text, std::uint8_t& value)
 {
+    // Two digits and no third, as a checksum is sent: nothing else to look at.
+    if (text.size() >= 2 && HexValue(text[0]) >= 0 && HexValue(text[1]) >= 0 &&
+        (text.size() == 2 || HexValue(text[2]) < 0)) {
+        value = static_cast<std::uint8_t>((HexValue(text[0]) << 4) | HexValue(text[1]));
+        return true;
+    }
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;

@@ -87,6 +87,12 @@ TEST(NumText, ScanIntReadsTheLeadingNumber)
         {"2147483648", false, 0},
         {"-2147483648", true, -2147483647 - 1},
         {"99999999999999999999", false, 0},
+        // Around the short plain-digit read: nine digits, ten, digits then other text.
+        {"123456789", true, 123456789},
+        {"999999999x", true, 999999999},
+        {"0000000042", true, 42},
+        {"7,", true, 7},
+        {"08 ", true, 8},
     };
     for (const Case& c : cases) {
         int v = 12345;
@@ -136,6 +142,8 @@ TEST(NumText, ScanHexKeepsTheLowEightBits)
         {"4A", true, 0x4A},   {"4a", true, 0x4A},   {"147", true, 0x47},
         {"4A\n", true, 0x4A}, {"0x4A", true, 0x4A}, {"", false, 0},
         {"\r", false, 0},     {"G1", false, 0},     {"FFFFFFFFFFFF4A", true, 0x4A},
+        {"4A5", true, 0xA5},  {"4Ag", true, 0x4A},  {"0A", true, 0x0A},
+        {"00x", true, 0x00},  {"1", true, 0x01},    {"-01", true, 0xFF},
     };
     for (const Case& c : cases) {
         std::uint8_t v = 0;
