@@ -245,19 +245,8 @@ std::string StrFormat(std::string_view format, std::initializer_list<FormatArg> 
     return out;
 }
 
-bool ScanInt(std::string_view text, int& value)
+bool detail::ScanIntInFull(std::string_view text, int& value)
 {
-    // Plain digits, as nearly every field holds: no sign or white space to look at, and nine
-    // digits cannot overflow. The rest is ignored, as below.
-    if (text.size() <= 9 && !text.empty() && IsDigit(text[0])) {
-        unsigned v = 0;
-        for (char c : text) {
-            if (!IsDigit(c)) break;
-            v = v * 10 + static_cast<unsigned>(c - '0');
-        }
-        value = static_cast<int>(v);
-        return true;
-    }
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;

@@ -66,9 +66,28 @@ std::string Format(std::string_view format, const Args&... args)
     return StrFormat(format, {FormatArg(args)...});
 }
 
+namespace detail {
+bool ScanIntInFull(std::string_view text, int& value);
+}
+
 // The "%d" scan: leading white space skipped, an optional sign, decimal digits; anything after
 // them is ignored. False (and value untouched) when no digit is there or the number does not fit.
-bool ScanInt(std::string_view text, int& value);
+inline bool ScanInt(std::string_view text, int& value)
+{
+    // Empty, or up to nine plain digits (which cannot overflow), as nearly every field is: read
+    // where it is called, since the parsers ask for millions of them.
+    if (text.empty()) return false;
+    if (text.size() <= 9 && text[0] >= '0' && text[0] <= '9') {
+        unsigned v = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') break;
+            v = v * 10 + static_cast<unsigned>(c - '0');
+        }
+        value = static_cast<int>(v);
+        return true;
+    }
+    return detail::ScanIntInFull(text, value);
+}
 
 // The "%u" scan without a sign: leading white space, decimal digits. On success *used (if given)
 // is the number of characters consumed, white space included.

@@ -113,10 +113,3 @@ int CNMEATokenizer::Tokenize(std::string_view line)
 }
 
 void CNMEATokenizer::GetString(int i, std::string& out) const { out.assign(GetField(i)); }
-
-int CNMEATokenizer::GetInt(int i, int& out) const { return tervion::ScanInt(GetField(i), out) ? 1 : 0; }
-
-int CNMEATokenizer::GetDouble(int i, double& out) const
-{
-    return tervion::ScanDouble(GetField(i), out) ? 1 : 0;
-}

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/numtext.h"
+
 class CNMEATokenizer {
 public:
     CNMEATokenizer();
@@ -31,8 +33,8 @@ public:
     // Always assigns: the field's text, empty when the field is empty or absent.
     void GetString(int i, std::string& out) const;
     // "%d" / "%lf" reads; out is written only when a number was read, and the result is 1 then.
-    int GetInt(int i, int& out) const;
-    int GetDouble(int i, double& out) const;
+    int GetInt(int i, int& out) const { return tervion::ScanInt(GetField(i), out) ? 1 : 0; }
+    int GetDouble(int i, double& out) const { return tervion::ScanDouble(GetField(i), out) ? 1 : 0; }
 
     // Exclusive-or of the characters between '$' and '*' of the last line that had a '*'.
     std::uint8_t GetChecksum() const { return m_checksum; }
