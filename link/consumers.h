@@ -67,8 +67,10 @@ class ILogSink {
 public:
     virtual ~ILogSink() = default;
     virtual bool IsLogging() const = 0;
-    // gsvMore: the GSV group is still incomplete (only meaningful for GSV lines).
-    virtual bool Decide(int sentenceType, bool gsvMore) = 0;
+    // gsvMore: the GSV group is still incomplete (only meaningful for GSV lines). epoch: the UTC
+    // second of day the line's fix belongs to when lines of a type are grouped by fix (every
+    // satellite system read), negative otherwise (see CLogRates::Decide).
+    virtual bool Decide(int sentenceType, bool gsvMore, double epoch) = 0;
     virtual void Write(std::string_view bytes) = 0;
 };
 

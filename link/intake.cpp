@@ -22,7 +22,14 @@ int CSentenceIntake::HandleLine(std::string_view line)
     const int shownAs = (type >= ST_GGA && type <= ST_VTG) ? type : ST_INVALID;
     if (m_pMonitor && m_pMonitor->Shows(shownAs)) m_pMonitor->AddLine(line);
 
-    if (logging && m_pLog->Decide(shownAs, m_parser.m_gsv.m_bMore)) m_pLog->Write(line);
+    if (type == ST_GGA || type == ST_RMC) {
+        // The fix this line and the lines after it belong to, for the log rates.
+        nmeatime::TimeOfDay tod;
+        const std::string& time = type == ST_GGA ? m_parser.m_gga.m_strTime : m_parser.m_rmc.m_strTime;
+        if (nmeatime::ReadTime(time, tod)) m_dEpoch = tod.SecondsOfDay();
+    }
+    const double epoch = m_parser.m_bAllSystems ? m_dEpoch : -1.0;
+    if (logging && m_pLog->Decide(shownAs, m_parser.m_gsv.m_bMore, epoch)) m_pLog->Write(line);
     return type;
 }
 

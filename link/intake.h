@@ -38,6 +38,7 @@ private:
     CNMEAParser& m_parser;
     const CConnectionState& m_connection;
     bool m_bFix = false;
+    double m_dEpoch = -1.0; // UTC second of day of the latest GGA or RMC with a usable time
     IInstrumentSink* m_pInstruments = nullptr;
     IMapSink* m_pMap = nullptr;
     IDataPageSink* m_pDataPage = nullptr;

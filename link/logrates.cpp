@@ -85,7 +85,10 @@ void CLogRates::ApplyRateTexts()
 
 void CLogRates::ResetCounters()
 {
-    for (Rule& rule : m_rules) rule.m_nCount = 0;
+    for (Rule& rule : m_rules) {
+        rule.m_nCount = 0;
+        rule.m_dEpoch = -1.0;
+    }
 }
 
 bool CLogRates::Writes(const Rule& rule, std::uint32_t count)
@@ -108,8 +111,16 @@ bool CLogRates::LogThisGSV(bool more)
     return write;
 }
 
-bool CLogRates::Decide(int type, bool gsvMore)
+bool CLogRates::Decide(int type, bool gsvMore, double epoch)
 {
+    if (epoch >= 0.0 && type >= ST_GGA && type <= ST_VTG) {
+        Rule& rule = m_rules[static_cast<std::size_t>(type)];
+        if (rule.m_dEpoch == epoch) return rule.m_bEpochWrite;
+        // A whole epoch counts as one sentence (GSV: as one group, the first one written).
+        rule.m_dEpoch = epoch;
+        rule.m_bEpochWrite = type == ST_GSV ? LogThisGSV(false) : EveryNth(rule);
+        return rule.m_bEpochWrite;
+    }
     switch (type) {
     case ST_GGA: return LogThisGGA();
     case ST_GSA: return LogThisGSA();

@@ -21,6 +21,9 @@ public:
         // Sentences (GSV: complete groups) seen since the last reset. Unsigned, so running over
         // simply starts again at 0.
         std::uint32_t m_nCount = 0;
+        // With lines grouped by epoch: the epoch decided last (negative for none) and its answer.
+        double m_dEpoch = -1.0;
+        bool m_bEpochWrite = false;
     };
 
     // One filled-in combination offered by the dialog's "Profile:" list.
@@ -63,7 +66,14 @@ public:
     bool LogThisOther() const { return m_bLogOthers; }
 
     // The decision for a line of SentenceType type (-1 or any unknown value: the others rule).
-    bool Decide(int type, bool gsvMore);
+    //
+    // epoch groups the lines of a type: the UTC second of day of the latest fix sentence, when a
+    // receiver of every satellite system sends several lines of one type per fix (a GSA per
+    // system, a GSV group per system and signal, GGA from two talkers). Then the rate counts
+    // epochs: the first line of a type in an epoch is counted and decides, every later one of the
+    // same epoch gets that answer, so rate 2 keeps every other fix whole rather than every other
+    // system. A negative epoch (one talker, or no time yet) is the rule of one sentence at a time.
+    bool Decide(int type, bool gsvMore, double epoch = -1.0);
 
     std::array<Rule, kTypes> m_rules;
     bool m_bLogOthers = true; // every line that is not GGA, GSA, GSV, RMC or VTG

@@ -33,7 +33,10 @@ void CNMEALog::Stop()
     if (m_file.isOpen()) m_file.close();
 }
 
-bool CNMEALog::Decide(int sentenceType, bool gsvMore) { return m_rates.Decide(sentenceType, gsvMore); }
+bool CNMEALog::Decide(int sentenceType, bool gsvMore, double epoch)
+{
+    return m_rates.Decide(sentenceType, gsvMore, epoch);
+}
 
 void CNMEALog::Write(std::string_view bytes)
 {

@@ -42,7 +42,7 @@ public:
     }
 
     bool IsLogging() const override { return m_file.isOpen(); }
-    bool Decide(int sentenceType, bool gsvMore) override;
+    bool Decide(int sentenceType, bool gsvMore, double epoch) override;
     // The bytes as received, line end included; nothing added, nothing converted.
     void Write(std::string_view bytes) override;
 

@@ -74,7 +74,7 @@ struct Recorder : IInstrumentSink, IMapSink, IDataPageSink, IMonitorSink, INavig
     double BearingToTarget() const override { return 45.0; }
     double DistanceToTarget() const override { return 1.5; }
     bool IsLogging() const override { return logging; }
-    bool Decide(int type, bool more) override
+    bool Decide(int type, bool more, double /*epoch*/) override
     {
         Add(tervion::Format("decide %d%s", type, more ? " more" : ""));
         return ++decisions % logEvery == 0;

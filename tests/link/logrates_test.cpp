@@ -129,6 +129,35 @@ TEST(LogRates, GsvIsDecidedByCompleteGroups)
     EXPECT_TRUE(rates.Decide(ST_GSV, false));
 }
 
+// A receiver of every system sends per fix a GGA (two talkers), a GSA per system and a GSV group
+// per system: at rate 2 every other fix is kept whole, not every other system.
+TEST(LogRates, WithEveryTalkerTheRateCountsFixes)
+{
+    CLogRates rates;
+    for (auto& rule : rates.m_rules) rule.m_nRate = 2;
+    struct Line {
+        int type;
+        bool more;
+    };
+    const Line fix[] = {{ST_GGA, false}, {ST_GGA, false}, {ST_RMC, false}, {ST_GSA, false}, {ST_GSA, false},
+                        {ST_GSA, false}, {ST_GSV, true},  {ST_GSV, false}, {ST_GSV, false}, {ST_VTG, false}};
+    std::string got;
+    for (double epoch : {100.0, 101.0, 102.0, 103.0}) {
+        for (const Line& line : fix) got += rates.Decide(line.type, line.more, epoch) ? '1' : '0';
+        got += ' ';
+    }
+    // GSV's first group is written, the others types' second sentence (as one talker has it).
+    EXPECT_EQ(got, "0000001110 1111110001 0000001110 1111110001 ");
+
+    // The same epoch again, after other lines: the same answers, nothing counted twice.
+    EXPECT_TRUE(rates.Decide(ST_GGA, false, 103.0));
+    EXPECT_FALSE(rates.Decide(ST_GSV, false, 103.0));
+    // A counter reset forgets the epoch too.
+    rates.ResetCounters();
+    EXPECT_TRUE(rates.Decide(ST_GSV, false, 103.0));
+    EXPECT_FALSE(rates.Decide(ST_GGA, false, 103.0));
+}
+
 TEST(LogRates, OthersFollowTheirSwitchAlone)
 {
     CLogRates rates;

@@ -16,6 +16,7 @@
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 #include "platform/paths.h"
+#include "support/nmeatext.h"
 #include "support/seams.h"
 #include "support/testdata.h"
 
@@ -84,6 +85,48 @@ TEST(NMEALog, WritesExactlyTheBytesItIsGivenAndKeepsThemOnDisk)
     EXPECT_EQ(log.Path(), QString());
     log.Write("after the stop\r\n");
     EXPECT_EQ(FileBytes(path), expected);
+}
+
+// Through the real intake with every talker read: the rate keeps whole fixes, and the same lines
+// with only the GPS talker read count one sentence at a time, as they always did.
+TEST(NMEALog, WithEveryTalkerTheRatesKeepWholeFixes)
+{
+    auto fix = [](const char* time) {
+        const std::string t = time;
+        return std::vector<std::string>{
+            nmeatest::Sentence("GNGGA," + t + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+            nmeatest::Sentence("GNGSA,A,3,04,05,09,,,,,,,,,,2.5,1.3,2.1,1"),
+            nmeatest::Sentence("GNGSA,A,3,65,66,,,,,,,,,,,2.5,1.3,2.1,2"),
+        };
+    };
+    for (bool all : {true, false}) {
+        CLogRates rates;
+        rates.m_rules[ST_GGA].m_nRate = 2;
+        rates.m_rules[ST_GSA].m_nRate = 2;
+        CNMEALog log(rates);
+        CNMEAParser parser;
+        parser.m_bAllSystems = all;
+        CConnectionState connection;
+        CSentenceIntake intake(parser, connection);
+        intake.SetLog(&log);
+        const QString path = platform::DataFile(all ? "all.nmea" : "gp.nmea");
+        ASSERT_TRUE(log.Create(path, nullptr));
+        std::string expected;
+        for (const char* time : {"120000", "120001", "120002"}) {
+            const std::vector<std::string> lines = fix(time);
+            for (const std::string& line : lines) intake.HandleLine(line);
+            if (all && std::string(time) == "120001") expected = lines[0] + lines[1] + lines[2];
+        }
+        log.Stop();
+        if (!all) {
+            // One talker: GN lines are others (logged), and nothing is grouped.
+            std::string every;
+            for (const char* time : {"120000", "120001", "120002"})
+                for (const std::string& line : fix(time)) every += line;
+            expected = every;
+        }
+        EXPECT_EQ(FileBytes(path), expected) << (all ? "every talker" : "GPS only");
+    }
 }
 
 TEST(NMEALog, FirstRunSettingsWriteEveryLineThroughTheIntake)
