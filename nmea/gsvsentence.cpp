@@ -19,21 +19,30 @@ int CGSVSentence::UsableCount() const
 
 bool CGSVSentence::Parse(const CNMEATokenizer& t)
 {
-    t.GetInt(1, m_nMsgCount);
-    t.GetInt(2, m_nMsgNumber);
+    Read(t, nullptr);
+    return true;
+}
+
+bool CGSVSentence::Read(const CNMEATokenizer& t, std::vector<CSatellite>* blocks)
+{
+    const bool countRead = t.GetInt(1, m_nMsgCount) != 0;
+    const bool numberRead = t.GetInt(2, m_nMsgNumber) != 0;
     m_bMore = m_nMsgCount != m_nMsgNumber;
 
     const int count = t.GetCount();
     for (int f = 4; f < count - 3; f += 4) {
         // Blocks that fall outside the table (a fourth message of a group with more than 12
-        // satellites, a message number of 0 or less) are dropped.
+        // satellites, a message number of 0 or less) are dropped from it.
         long long slot = (static_cast<long long>(m_nMsgNumber) - 1) * 4 + (f - 4) / 4;
-        if (slot < 0 || slot >= kMaxSats) continue;
-        CSatellite& sat = m_sats[slot];
+        const bool inTable = slot >= 0 && slot < kMaxSats;
+        if (!inTable && !blocks) continue;
+        CSatellite sat;
         int* values[4] = {&sat.m_nPRN, &sat.m_nElevation, &sat.m_nAzimuth, &sat.m_nSNR};
         for (int k = 0; k < 4; ++k)
             if (!t.GetInt(f + k, *values[k])) *values[k] = -1;
+        if (inTable) m_sats[slot] = sat;
+        if (blocks) blocks->push_back(sat);
     }
     t.GetInt(3, m_nInView);
-    return true;
+    return countRead && numberRead;
 }

@@ -2,6 +2,8 @@
 // Satellites in view, sent as a group of up to three messages of four satellites each.
 #pragma once
 
+#include <vector>
+
 #include "nmea/sentence.h"
 
 struct CSatellite {
@@ -21,6 +23,11 @@ public:
     void Reset() override;
     int GetType() const override { return ST_GSV; }
     bool Parse(const CNMEATokenizer& tokenizer) override;
+    // Parse, and every satellite block of the line, those beyond the table too, appended to
+    // blocks as read (values -1 where a field is not a number): for the parser's sky of every
+    // system, so that the line is scanned once. Returns whether the line's own message count and
+    // number were read (m_nMsgCount and m_nMsgNumber otherwise keep older values).
+    bool Read(const CNMEATokenizer& tokenizer, std::vector<CSatellite>* blocks);
 
     // How many records a reader may use: at most m_nInView and at most the table.
     int UsableCount() const;

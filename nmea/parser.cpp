@@ -120,8 +120,12 @@ bool CNMEAParser::PassedOver(const FixSource& held, int talker) const
 void CNMEAParser::Hold(FixSource& held, int talker, const std::string& time)
 {
     held.combined = talker == T_GN;
-    held.time = time;
-    if (!time.empty()) m_strFixTime = time;
+    // Only a combined line's time is ever compared.
+    if (held.combined) held.time = time;
+    if (!time.empty() && time != m_strFixTime) {
+        m_strFixTime = time;
+        ++m_nFixTimes;
+    }
 }
 
 void CNMEAParser::ParseAllSystems(int type, int talker)
@@ -143,7 +147,7 @@ void CNMEAParser::ParseAllSystems(int type, int talker)
         bool byRange = false;
         const GnssSystem system = SystemOfGSA(t, talker, byRange);
         // The dilutions are the epoch's, repeated in each of its GSA: the windows take them once.
-        m_gsa.Read(t, m_tracker.BeginGSA(system, m_strFixTime));
+        m_gsa.Read(t, m_tracker.BeginGSA(system, m_nFixTimes));
         for (const auto& entry : m_gsa.m_usedPRNs)
             if (entry.first > 0)
                 m_tracker.AddUsed(IdentifySatellite(byRange ? GNSS_UNKNOWN : system, entry.first));
@@ -151,10 +155,14 @@ void CNMEAParser::ParseAllSystems(int type, int talker)
         m_sky.m_nUsed = m_tracker.UsedCount();
         break;
     }
-    case ST_GSV:
-        m_gsv.Parse(t);
-        if (m_tracker.AddGSV(t, talker, kTalkerSystem[talker])) SkyFromTracker();
+    case ST_GSV: {
+        m_gsvBlocks.clear();
+        const bool header = m_gsv.Read(t, &m_gsvBlocks);
+        if (m_tracker.AddGSV(t, talker, kTalkerSystem[talker], header ? m_gsv.m_nMsgCount : 0,
+                             header ? m_gsv.m_nMsgNumber : 0, m_gsvBlocks))
+            SkyFromTracker();
         break;
+    }
     default:
         // VTG holds nothing, so there is nothing to choose between talkers: every VTG line counts
         // as one. (Were its fields read, the GN one of an epoch would win as for GGA and RMC.)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nmea/ggasentence.h"
 #include "nmea/gsasentence.h"
@@ -69,6 +70,8 @@ private:
 
     CSkyTracker m_tracker;
     FixSource m_ggaSource, m_rmcSource;
-    std::string m_strFixTime;      // UTC time text of the latest GGA or RMC that had one
-    bool m_bSkyAllSystems = false; // the mode m_sky was made in
+    std::string m_strFixTime;            // UTC time text of the latest GGA or RMC that had one
+    unsigned m_nFixTimes = 0;            // how often it changed: the epochs' clock
+    std::vector<CSatellite> m_gsvBlocks; // of the current GSV line
+    bool m_bSkyAllSystems = false;       // the mode m_sky was made in
 };

@@ -17,35 +17,6 @@ bool Between(int value, int low, int high) { return value >= low && value <= hig
 
 } // namespace
 
-CSatelliteId IdentifySatellite(GnssSystem named, int prn)
-{
-    switch (named) {
-    case GNSS_UNKNOWN:
-    case GNSS_GPS:
-        if (Between(prn, 1, 64) || Between(prn, 120, 158)) return {GNSS_GPS, prn};
-        if (Between(prn, 65, 96)) return {GNSS_GLONASS, prn};
-        if (Between(prn, 193, 200)) return {GNSS_QZSS, prn - 192};
-        if (Between(prn, 201, 263)) return {GNSS_BEIDOU, prn - 200};
-        if (Between(prn, 301, 336)) return {GNSS_GALILEO, prn - 300};
-        if (Between(prn, 401, 463)) return {GNSS_BEIDOU, prn - 400};
-        return {named, prn};
-    case GNSS_GLONASS:
-        if (Between(prn, 1, 32)) return {named, prn + 64};
-        return {named, prn};
-    case GNSS_GALILEO:
-        if (Between(prn, 301, 336)) return {named, prn - 300};
-        return {named, prn};
-    case GNSS_BEIDOU:
-        if (Between(prn, 201, 263)) return {named, prn - 200};
-        if (Between(prn, 401, 463)) return {named, prn - 400};
-        return {named, prn};
-    case GNSS_QZSS:
-        if (Between(prn, 193, 202)) return {named, prn - 192};
-        return {named, prn};
-    default: return {named, prn};
-    }
-}
-
 CSkyTracker::Group& CSkyTracker::Find(int talker, int signal)
 {
     for (Group& g : m_groups)
@@ -61,7 +32,8 @@ CSkyTracker::Group& CSkyTracker::Find(int talker, int signal)
     return g;
 }
 
-bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named)
+bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named, int count, int number,
+                         const std::vector<CSatellite>& blocks)
 {
     const int fields = t.GetCount();
     // From NMEA 4.10 on a signal id follows the last satellite: the fields after the three of the
@@ -74,9 +46,7 @@ bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named)
         signal |= 1 << 24; // an empty signal field is still apart from none
     }
 
-    int count = 0, number = 0;
-    const bool header = t.GetInt(1, count) && t.GetInt(2, number) && Between(count, 1, kMaxMessages) &&
-                        Between(number, 1, count);
+    const bool header = Between(count, 1, kMaxMessages) && Between(number, 1, count);
     Group& g = Find(talker, signal);
     g.seen = m_nRound;
     if (!header) {
@@ -90,18 +60,16 @@ bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named)
         g.count = count;
     }
 
-    for (int f = 4; f < fields - 3; f += 4) {
-        int prn = 0;
+    for (const CSatellite& block : blocks) {
         // An empty block (some receivers pad the last message) is no satellite.
-        if (!t.GetInt(f, prn) || prn <= 0) continue;
-        const CSatelliteId id = IdentifySatellite(named, prn);
-        CSkySatellite s;
+        if (block.m_nPRN <= 0) continue;
+        const CSatelliteId id = IdentifySatellite(named, block.m_nPRN);
+        CSkySatellite& s = g.pending.emplace_back();
         s.m_nSystem = id.system;
         s.m_nPRN = id.prn;
-        if (!t.GetInt(f + 1, s.m_nElevation)) s.m_nElevation = -1;
-        if (!t.GetInt(f + 2, s.m_nAzimuth)) s.m_nAzimuth = -1;
-        if (!t.GetInt(f + 3, s.m_nSNR)) s.m_nSNR = -1;
-        g.pending.push_back(s);
+        s.m_nElevation = block.m_nElevation;
+        s.m_nAzimuth = block.m_nAzimuth;
+        s.m_nSNR = block.m_nSNR;
     }
     if (number < count) {
         g.next = number + 1;
@@ -113,6 +81,7 @@ bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named)
 
 void CSkyTracker::Commit(Group& g)
 {
+    SortAndMerge(g.pending);
     g.satellites.swap(g.pending);
     g.pending.clear();
     g.next = 0;
@@ -123,57 +92,103 @@ void CSkyTracker::Commit(Group& g)
     std::erase_if(m_groups, [round](const Group& other) { return other.seen + 1 < round; });
 }
 
-bool CSkyTracker::BeginGSA(GnssSystem system, std::string_view fixTime)
+bool CSkyTracker::BeginGSA(GnssSystem system, unsigned fixTime)
 {
     m_bAnyGSA = true;
-    const unsigned bit = 1u << (static_cast<unsigned>(system) & 31u);
-    const bool fresh = !m_bEpochOpen || fixTime != m_strEpochTime || (m_epochSystems & bit) != 0;
+    const unsigned bit = 1u << static_cast<unsigned>(system);
+    const bool fresh = !m_bEpochOpen || fixTime != m_nEpochFixTime || (m_epochSystems & bit) != 0;
     if (fresh) {
-        m_used.clear();
+        for (auto& bits : m_usedBits)
+            for (std::uint64_t& word : bits) word = 0;
+        m_usedOthers.clear();
+        m_nUsed = 0;
         m_epochSystems = 0;
-        m_strEpochTime.assign(fixTime);
+        m_nEpochFixTime = fixTime;
         m_bEpochOpen = true;
     }
     m_epochSystems |= bit;
     return fresh;
 }
 
-void CSkyTracker::AddUsed(CSatelliteId id)
+bool CSkyTracker::IsUsedOther(CSatelliteId id) const
 {
-    auto at = std::lower_bound(m_used.begin(), m_used.end(), id);
-    if (at == m_used.end() || *at != id) m_used.insert(at, id);
+    return std::find(m_usedOthers.begin(), m_usedOthers.end(), id) != m_usedOthers.end();
 }
 
-bool CSkyTracker::IsUsed(CSatelliteId id) const { return std::binary_search(m_used.begin(), m_used.end(), id); }
+void CSkyTracker::AddUsedOther(CSatelliteId id)
+{
+    if (IsUsedOther(id)) return;
+    m_usedOthers.push_back(id);
+    ++m_nUsed;
+}
 
 void CSkyTracker::MarkUsed(std::vector<CSkySatellite>& satellites) const
 {
     for (CSkySatellite& s : satellites) s.m_bUsed = IsUsed({s.m_nSystem, s.m_nPRN});
 }
 
-void CSkyTracker::FillSatellites(std::vector<CSkySatellite>& out) const
+// By system and number, each satellite once. Of several reports of one satellite (its signals)
+// the best SNR counts, and the position of the one with the highest elevation, so that a report
+// with a position wins whatever the order.
+void CSkyTracker::SortAndMerge(std::vector<CSkySatellite>& sats)
 {
-    out.clear();
-    for (const Group& g : m_groups) out.insert(out.end(), g.satellites.begin(), g.satellites.end());
-    // Stable, so that of several reports of one satellite the first read lends its position.
-    std::stable_sort(out.begin(), out.end(), [](const CSkySatellite& a, const CSkySatellite& b) {
-        return CSatelliteId{a.m_nSystem, a.m_nPRN} < CSatelliteId{b.m_nSystem, b.m_nPRN};
-    });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const CSkySatellite& s = out[i];
-        if (kept > 0 && out[kept - 1].m_nSystem == s.m_nSystem && out[kept - 1].m_nPRN == s.m_nPRN) {
-            // The same satellite on another signal: its best SNR, and a position if the first
-            // report had none.
-            CSkySatellite& first = out[kept - 1];
+    // Most groups come in order, each satellite once: one look tells.
+    bool ordered = true;
+    for (std::size_t i = 1; i < sats.size() && ordered; ++i)
+        ordered = sats[i - 1].m_nSystem < sats[i].m_nSystem ||
+                  (sats[i - 1].m_nSystem == sats[i].m_nSystem && sats[i - 1].m_nPRN < sats[i].m_nPRN);
+    if (ordered) return;
+
+    // Sorted as keys of system (3 bits), number (31 bits, all positive) and place (30 bits), so
+    // that reports of one satellite stay in the order they came.
+    thread_local std::vector<std::uint64_t> keys;
+    thread_local std::vector<CSkySatellite> sorted;
+    keys.resize(sats.size());
+    for (std::size_t i = 0; i < sats.size(); ++i)
+        keys[i] = static_cast<std::uint64_t>(sats[i].m_nSystem & 7) << 61 |
+                  static_cast<std::uint64_t>(static_cast<unsigned>(sats[i].m_nPRN) & 0x7FFFFFFFu) << 30 |
+                  (i & 0x3FFFFFFFu);
+    if (keys.size() <= 64) {
+        for (std::size_t i = 1; i < keys.size(); ++i)
+            for (std::size_t j = i; j > 0 && keys[j] < keys[j - 1]; --j) std::swap(keys[j], keys[j - 1]);
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
+    sorted.clear();
+    for (std::uint64_t key : keys) {
+        const CSkySatellite& s = sats[key & 0x3FFFFFFFu];
+        if (!sorted.empty() && sorted.back().m_nSystem == s.m_nSystem && sorted.back().m_nPRN == s.m_nPRN) {
+            CSkySatellite& first = sorted.back();
             first.m_nSNR = std::max(first.m_nSNR, s.m_nSNR);
-            if (first.m_nElevation < 0) first.m_nElevation = s.m_nElevation;
-            if (first.m_nAzimuth < 0) first.m_nAzimuth = s.m_nAzimuth;
+            if (s.m_nElevation > first.m_nElevation) {
+                first.m_nElevation = s.m_nElevation;
+                first.m_nAzimuth = s.m_nAzimuth;
+            }
             continue;
         }
-        out[kept++] = s;
+        sorted.push_back(s);
     }
-    out.resize(kept);
+    sats.assign(sorted.begin(), sorted.end());
+}
+
+void CSkyTracker::FillSatellites(std::vector<CSkySatellite>& out) const
+{
+    // Each group is in order already; a receiver sends them a system at a time, so that side by
+    // side they mostly are too.
+    const Group* only = nullptr;
+    std::size_t filled = 0;
+    for (const Group& g : m_groups)
+        if (!g.satellites.empty()) {
+            only = &g;
+            ++filled;
+        }
+    if (filled == 1) {
+        out = only->satellites;
+    } else {
+        out.clear();
+        for (const Group& g : m_groups) out.insert(out.end(), g.satellites.begin(), g.satellites.end());
+        SortAndMerge(out);
+    }
     MarkUsed(out);
 }
 

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "nmea/gsvsentence.h"
 #include "nmea/sky.h"
 
 class CNMEATokenizer;
@@ -25,7 +24,30 @@ struct CSatelliteId {
     int prn = 0;
     auto operator<=>(const CSatelliteId&) const = default;
 };
-CSatelliteId IdentifySatellite(GnssSystem named, int prn);
+// Inline: it runs for every satellite of every GSV and GSA line.
+inline CSatelliteId IdentifySatellite(GnssSystem named, int prn)
+{
+    auto between = [prn](int low, int high) { return prn >= low && prn <= high; };
+    switch (named) {
+    case GNSS_UNKNOWN:
+    case GNSS_GPS:
+        if (between(1, 64) || between(120, 158)) return {GNSS_GPS, prn};
+        if (between(65, 96)) return {GNSS_GLONASS, prn};
+        if (between(193, 200)) return {GNSS_QZSS, prn - 192};
+        if (between(201, 263)) return {GNSS_BEIDOU, prn - 200};
+        if (between(301, 336)) return {GNSS_GALILEO, prn - 300};
+        if (between(401, 463)) return {GNSS_BEIDOU, prn - 400};
+        return {named, prn};
+    case GNSS_GLONASS: return {named, between(1, 32) ? prn + 64 : prn};
+    case GNSS_GALILEO: return {named, between(301, 336) ? prn - 300 : prn};
+    case GNSS_BEIDOU:
+        if (between(201, 263)) return {named, prn - 200};
+        if (between(401, 463)) return {named, prn - 400};
+        return {named, prn};
+    case GNSS_QZSS: return {named, between(193, 202) ? prn - 192 : prn};
+    default: return {named, prn};
+    }
+}
 
 class CSkyTracker {
 public:
@@ -34,18 +56,29 @@ public:
     // came, with the satellites of its messages that came before it in order (one lost or garbled
     // is only missing); it replaces the talker's and signal's previous group. Returns true when
     // the message completed a group: the sky changed.
-    bool AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named);
+    // count and number are the message's (0 where the field is not a number), blocks its
+    // satellite blocks as CGSVSentence::Read gives them.
+    bool AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named, int count, int number,
+                const std::vector<CSatellite>& blocks);
 
-    // A GSA sentence: system is what it reports on (GNSS_UNKNOWN when not known), fixTime the UTC
-    // time text of the latest GGA or RMC. Starts a new epoch (forgets the used satellites) when
-    // the time differs from the epoch's, or when the epoch already had a GSA of this system.
-    // Returns true when it started one.
-    bool BeginGSA(GnssSystem system, std::string_view fixTime);
+    // A GSA sentence: system is what it reports on (GNSS_UNKNOWN when not known), fixTime counts
+    // the UTC times of GGA and RMC: it changes with each new one. Starts a new epoch (forgets the
+    // used satellites) when a new time came since the epoch began, or when the epoch already had
+    // a GSA of this system. Returns true when it started one.
+    bool BeginGSA(GnssSystem system, unsigned fixTime);
     // A satellite the current GSA names as used.
-    void AddUsed(CSatelliteId id);
+    void AddUsed(CSatelliteId id)
+    {
+        if (!InBits(id)) return AddUsedOther(id);
+        std::uint64_t& word = m_usedBits[id.system][static_cast<unsigned>(id.prn) / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(id.prn) % 64);
+        if ((word & bit) != 0) return;
+        word |= bit;
+        ++m_nUsed;
+    }
     bool AnyGSA() const { return m_bAnyGSA; }
     // The distinct satellites used in the current epoch.
-    int UsedCount() const { return static_cast<int>(m_used.size()); }
+    int UsedCount() const { return m_nUsed; }
 
     // The satellites of the latest group of every talker and signal, each once (the best SNR of
     // its signals), ordered by system and number, with m_bUsed by the current epoch.
@@ -56,7 +89,18 @@ public:
     void Clear();
 
 private:
-    bool IsUsed(CSatelliteId id) const;
+    static bool InBits(CSatelliteId id)
+    {
+        return static_cast<unsigned>(id.system) < kGnssSystems && static_cast<unsigned>(id.prn) < kBitNumbers;
+    }
+    bool IsUsed(CSatelliteId id) const
+    {
+        if (!InBits(id)) return IsUsedOther(id);
+        return (m_usedBits[id.system][static_cast<unsigned>(id.prn) / 64] >> (static_cast<unsigned>(id.prn) % 64) &
+                1u) != 0;
+    }
+    bool IsUsedOther(CSatelliteId id) const;
+    void AddUsedOther(CSatelliteId id);
 
     struct Group {
         int talker = 0;
@@ -69,6 +113,7 @@ private:
         std::vector<CSkySatellite> satellites;
     };
     Group& Find(int talker, int signal);
+    static void SortAndMerge(std::vector<CSkySatellite>& sats);
     void Commit(Group& g);
 
     // A round is one pass of the receiver over its groups: it starts again when a group comes
@@ -76,8 +121,13 @@ private:
     std::vector<Group> m_groups;
     unsigned m_nRound = 1;
 
-    std::vector<CSatelliteId> m_used; // sorted, distinct
-    std::string m_strEpochTime;
+    // The satellites used in the epoch: a bit per system and number below kBitNumbers, a list for
+    // any other number (a receiver's own ranges), each once.
+    static constexpr int kBitNumbers = 256;
+    std::uint64_t m_usedBits[kGnssSystems][kBitNumbers / 64] = {};
+    std::vector<CSatelliteId> m_usedOthers;
+    int m_nUsed = 0;
+    unsigned m_nEpochFixTime = 0;
     unsigned m_epochSystems = 0; // bit per GnssSystem
     bool m_bEpochOpen = false;
     bool m_bAnyGSA = false;
