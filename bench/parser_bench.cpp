@@ -1,12 +1,20 @@
 // The NMEA intake: one line of each type, the tokenizer alone, and a whole log through the line
-// splitter as the reader thread and the parser see it. Lines are made here, not read from files,
-// so the numbers do not depend on what is lying around.
+// splitter as the reader thread and the parser see it, in both modes of the parser (the GP talker
+// alone, every talker). The made-up logs do not depend on what is lying around; the real logs of
+// the shared folder are measured too where it is there.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nmea/checksum.h"
 #include "nmea/linesplitter.h"
@@ -114,27 +122,189 @@ std::string SyntheticLog(int seconds, int& lines, int& accepted)
     return log;
 }
 
-void BM_ParseLog(benchmark::State& state)
+// One epoch a second of a receiver of four systems in NMEA 4.10: RMC, VTG, GGA of the GN talker,
+// a GSA per system with its system id, GSV groups of each system with signal ids (16 GPS, 10
+// GLONASS, 10 Galileo, 7 BeiDou), and a GLL that no mode reads.
+std::string MultiSystemLog(int seconds, int& lines)
 {
-    int lines = 0, expected = 0;
-    const std::string log = SyntheticLog(static_cast<int>(state.range(0)), lines, expected);
+    std::string log;
+    lines = 0;
+    auto add = [&](const std::string& body) {
+        log += Sentence(body);
+        ++lines;
+    };
+    char buf[160];
+    struct Talker {
+        const char* name;
+        int first, count;
+        const char* signal;
+    };
+    const Talker talkers[] = {{"GP", 1, 16, "1"}, {"GL", 65, 10, "1"}, {"GA", 1, 10, "7"}, {"GB", 1, 7, "1"}};
+    for (int s = 0; s < seconds; ++s) {
+        char when[16];
+        std::snprintf(when, sizeof when, "%02d%02d%02d.00", 8 + s / 3600, s / 60 % 60, s % 60);
+        std::snprintf(buf, sizeof buf, "GNRMC,%s,A,5232.1234,N,01323.4567,E,0.018,,150824,,,D,V", when);
+        add(buf);
+        add("GNVTG,,T,,M,0.018,N,0.033,K,D");
+        std::snprintf(buf, sizeof buf, "GNGGA,%s,5232.1234,N,01323.4567,E,2,12,0.56,81.8,M,-29.5,M,,0000", when);
+        add(buf);
+        for (int sys = 1; sys <= 4; ++sys) {
+            std::snprintf(buf, sizeof buf, "GNGSA,A,3,%02d,%02d,%02d,%02d,%02d,,,,,,,,1.05,0.56,0.88,%d",
+                          talkers[sys - 1].first, talkers[sys - 1].first + 2, talkers[sys - 1].first + 3,
+                          talkers[sys - 1].first + 5, talkers[sys - 1].first + 6, sys);
+            add(buf);
+        }
+        for (const Talker& t : talkers) {
+            const int messages = (t.count + 3) / 4;
+            for (int msg = 1; msg <= messages; ++msg) {
+                int n = std::snprintf(buf, sizeof buf, "%sGSV,%d,%d,%02d", t.name, messages, msg, t.count);
+                for (int k = (msg - 1) * 4; k < t.count && k < msg * 4; ++k) {
+                    const int prn = t.first + k;
+                    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ",%02d,%02d,%03d,%02d",
+                                       prn, 5 + k * 5, prn * 29 % 360, 20 + (prn + s) % 25);
+                }
+                std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ",%s", t.signal);
+                add(buf);
+            }
+        }
+        std::snprintf(buf, sizeof buf, "GNGLL,5232.1234,N,01323.4567,E,%s,A,D", when);
+        add(buf);
+    }
+    return log;
+}
+
+// Every log of the shared folder ($TERVION_SHARED_DATA, else ../shared/data beside the source
+// tree), one after another; empty when there is none. gpOnly: only those of the GP talker alone.
+std::string SharedLogs(bool gpOnly)
+{
+    namespace fs = std::filesystem;
+    const char* env = std::getenv("TERVION_SHARED_DATA");
+    const fs::path dir = (env && *env ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../shared/data") /
+                         "nmea";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".nmea") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string all;
+    for (const fs::path& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool other = false;
+        for (const char* talker : {"$GL", "$GA", "$GB", "$BD", "$GQ", "$QZ", "$GI", "$GN"})
+            other = other || bytes.find(talker) != std::string::npos;
+        if (gpOnly && other) continue;
+        all += bytes;
+        if (!all.empty() && all.back() != '\n') all += '\n';
+    }
+    return all;
+}
+
+// The log through the splitter as the companion reads it, into a parser of the given mode, again
+// and again. Items are lines.
+void ParseLogIn(benchmark::State& state, const std::string& log, bool allSystems, int expected)
+{
+    if (log.empty()) {
+        state.SkipWithError("no shared logs (set TERVION_SHARED_DATA)");
+        return;
+    }
     CNMEAParser parser;
+    parser.m_bAllSystems = allSystems;
+    std::int64_t lines = 0;
     for (auto _ : state) {
         CLineSplitter splitter;
+        splitter.Feed(log.data(), log.size());
         int accepted = 0;
-        for (char byte : log)
-            if (splitter.Push(byte)) accepted += parser.ParseLine(splitter.Line()) != ST_INVALID;
-        if (accepted != expected) {
+        std::string_view line;
+        while (splitter.Next(line)) {
+            accepted += parser.ParseLine(line) != ST_INVALID;
+            ++lines;
+        }
+        if (std::string rest = splitter.TakeRest(); !rest.empty()) {
+            accepted += parser.ParseLine(rest) != ST_INVALID;
+            ++lines;
+        }
+        if (expected >= 0 && accepted != expected) {
             state.SkipWithError("the log did not parse as made");
             return;
         }
         benchmark::DoNotOptimize(accepted);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
-    state.SetItemsProcessed(state.iterations() * lines);
-    state.SetLabel("items are lines");
+    state.SetItemsProcessed(lines);
+    state.SetLabel(allSystems ? "all systems; items are lines" : "GP only; items are lines");
 }
-// Ten minutes of a 1 Hz receiver.
-BENCHMARK(BM_ParseLog)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of a 1 Hz GPS receiver: every line is read in either mode, so the two differ only
+// by what the all-systems mode does more (the sky of groups and epochs).
+void BM_ParseLog(benchmark::State& state)
+{
+    int lines = 0, expected = 0;
+    const std::string log = SyntheticLog(static_cast<int>(state.range(0)), lines, expected);
+    ParseLogIn(state, log, state.range(1) != 0, expected);
+}
+BENCHMARK(BM_ParseLog)->ArgsProduct({{600}, {0, 1}})->ArgNames({"seconds", "all"})->Unit(benchmark::kMillisecond);
+
+// Ten minutes of a four-system receiver: the GP-only mode reads its GPGSV lines alone.
+void BM_ParseMultiSystemLog(benchmark::State& state)
+{
+    int lines = 0;
+    const int seconds = static_cast<int>(state.range(0));
+    const std::string log = MultiSystemLog(seconds, lines);
+    // Per second 20 lines: all but the GLL with every talker, the four GPGSV with GP alone.
+    ParseLogIn(state, log, state.range(1) != 0, seconds * (state.range(1) ? 19 : 4));
+}
+BENCHMARK(BM_ParseMultiSystemLog)->ArgsProduct({{600}, {0, 1}})->ArgNames({"seconds", "all"})->Unit(benchmark::kMillisecond);
+
+// Both modes side by side on the same lines of the GP talker, every line read by either, so that
+// the machine's drift falls on both alike: "all_over_gp" is the time of the all-systems mode over
+// that of the GP-only mode (1.10 is 10 % slower). Argument 0: the made-up log, 1: the shared
+// logs of the GP talker alone.
+void BM_AllSystemsOverGpsOnly(benchmark::State& state)
+{
+    int lines = 0, expected = 0;
+    static const std::string gpOnly = SharedLogs(true);
+    const std::string log = state.range(0) ? gpOnly : SyntheticLog(600, lines, expected);
+    if (log.empty()) {
+        state.SkipWithError("no shared logs (set TERVION_SHARED_DATA)");
+        return;
+    }
+    CNMEAParser parsers[2];
+    parsers[1].m_bAllSystems = true;
+    double seconds[2] = {0.0, 0.0};
+    int accepted[2] = {0, 0};
+    auto run = [&](int mode) {
+        const auto start = std::chrono::steady_clock::now();
+        CLineSplitter splitter;
+        splitter.Feed(log.data(), log.size());
+        std::string_view line;
+        int n = 0;
+        while (splitter.Next(line)) n += parsers[mode].ParseLine(line) != ST_INVALID;
+        benchmark::DoNotOptimize(n);
+        accepted[mode] = n;
+        seconds[mode] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        // Alternating which goes first, so that neither always finds the caches warm.
+        run(turn);
+        run(1 - turn);
+        turn = 1 - turn;
+    }
+    if (accepted[0] != accepted[1]) state.SkipWithError("the modes read the log differently");
+    state.counters["gp_ms"] = seconds[0] * 1e3 / static_cast<double>(state.iterations());
+    state.counters["all_ms"] = seconds[1] * 1e3 / static_cast<double>(state.iterations());
+    state.counters["all_over_gp"] = seconds[1] / seconds[0];
+}
+BENCHMARK(BM_AllSystemsOverGpsOnly)->Arg(0)->Arg(1)->ArgName("shared")->Unit(benchmark::kMillisecond);
+
+// The real logs of the shared folder: all of them, and those of the GP talker alone, where both
+// modes read the same lines.
+void BM_ParseSharedLogs(benchmark::State& state)
+{
+    static const std::string all = SharedLogs(false), gpOnly = SharedLogs(true);
+    ParseLogIn(state, state.range(0) ? gpOnly : all, state.range(1) != 0, -1);
+}
+BENCHMARK(BM_ParseSharedLogs)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"gponly", "all"})->Unit(benchmark::kMillisecond);
 
 } // namespace
