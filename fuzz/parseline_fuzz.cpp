@@ -10,10 +10,12 @@
 // a fault that needs earlier state may not replay from that file alone: files named on the command
 // line run one after another in one process, so name the lines that lead up to it first.
 //
-// Each input goes through CLineSplitter into the shared parser, and then once more as a single
-// line of any length. After every line the invariants below are checked with __builtin_trap(),
-// and the values the instruments and pages read are used as they use them.
+// Each input goes through CLineSplitter into two shared parsers, one reading the GP talker alone
+// and one reading every talker, and then once more as a single line of any length. After every
+// line the invariants below are checked with __builtin_trap(), and the values the instruments and
+// pages read are used as they use them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "cli/statejson.h"
 #include "geo/distance.h"
@@ -93,17 +96,26 @@ private:
         for (const T& item : items) Put(item);
     }
     template <typename T>
+    void Put(const std::vector<T>& items)
+    {
+        Put(items.size());
+        for (const T& item : items) Put(item);
+    }
+    void Put(GnssSystem system) { Put(static_cast<int>(system)); }
+    template <typename T>
     requires HasFields<T>
     void Put(const T& object) { VisitFields(object, *this); }
 
     std::string m_bytes;
 };
 
-// Indexed by SentenceType; VTG holds nothing.
+// Indexed by SentenceType; VTG holds nothing. The sky beside them.
 struct State {
-    Snapshot of[4];
+    std::array<Snapshot, 4> of;
+    Snapshot sky;
     explicit State(const CNMEAParser& p)
-        : of{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv), Snapshot::Of(p.m_rmc)}
+        : of{{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv), Snapshot::Of(p.m_rmc)}},
+          sky(Snapshot::Of(p.m_sky))
     {
     }
 };
@@ -188,22 +200,66 @@ void CheckTokenizer(const CNMEATokenizer& t, std::string_view line)
     if (star != std::string_view::npos) FUZZ_REQUIRE(NMEAChecksum(text.substr(1, star - 1)) == t.GetChecksum());
 }
 
+// What the satellite view, the List page and the map read, in either mode.
+void CheckSky(const CNMEAParser& parser, int type)
+{
+    const CSky& sky = parser.m_sky;
+    const std::vector<CSkySatellite>& sats = sky.Satellites();
+    if (!parser.m_bAllSystems) {
+        // The GSV table and the latest GSA, record for record; the counts as received.
+        FUZZ_REQUIRE(sats.size() <= static_cast<std::size_t>(CGSVSentence::kMaxSats));
+        if (type == ST_GSV) FUZZ_REQUIRE(sky.InView() == parser.m_gsv.m_nInView);
+        if (type == ST_GGA) FUZZ_REQUIRE(sky.Used() == parser.m_gga.m_nSatsUsed);
+        if (type == ST_GSV && !parser.m_gsv.m_bMore)
+            FUZZ_REQUIRE(sats.size() == static_cast<std::size_t>(parser.m_gsv.UsableCount()));
+        for (const CSkySatellite& s : sats) {
+            FUZZ_REQUIRE(s.m_nSystem == GNSS_GPS);
+            if (type == ST_GSA) FUZZ_REQUIRE(s.m_bUsed == parser.m_gsa.IsUsed(s.m_nPRN));
+        }
+    } else {
+        // Each satellite once, ordered, of a known number; the count in view is theirs.
+        FUZZ_REQUIRE(sky.InView() == static_cast<int>(sats.size()));
+        int marked = 0;
+        for (std::size_t i = 0; i < sats.size(); ++i) {
+            const CSkySatellite& s = sats[i];
+            FUZZ_REQUIRE(s.m_nSystem >= GNSS_UNKNOWN && s.m_nSystem <= GNSS_NAVIC && s.m_nPRN > 0);
+            if (i > 0)
+                FUZZ_REQUIRE(std::pair(sats[i - 1].m_nSystem, sats[i - 1].m_nPRN) <
+                             std::pair(s.m_nSystem, s.m_nPRN));
+            marked += s.m_bUsed;
+        }
+        FUZZ_REQUIRE(sky.Used() >= 0 && (marked == 0 || marked <= sky.Used()));
+    }
+    volatile double share = sky.UsedShare();
+    FUZZ_REQUIRE(!std::isnan(share));
+}
+
 void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const State& before, const State& after,
                     int type)
 {
     FUZZ_REQUIRE(type >= ST_INVALID && type <= ST_VTG);
+    CheckSky(parser, type);
     if (type == ST_INVALID) {
-        for (int i = 0; i < 4; ++i) FUZZ_REQUIRE(after.of[i] == before.of[i]);
+        FUZZ_REQUIRE(after.of == before.of);
+        FUZZ_REQUIRE(after.sky == before.sky);
         return;
     }
     // Only the object of the line's type changes; a GSV record written past the table would land
-    // in the RMC object behind it and show up here.
-    for (int i = 0; i < 4; ++i)
-        if (i != kSnapshotOf[type]) FUZZ_REQUIRE(after.of[i] == before.of[i]);
+    // in the RMC object behind it and show up here. The sky follows GGA, GSA and GSV alone.
+    for (std::size_t i = 0; i < after.of.size(); ++i)
+        if (static_cast<int>(i) != kSnapshotOf[type]) FUZZ_REQUIRE(after.of[i] == before.of[i]);
+    if (type == ST_RMC || type == ST_VTG) FUZZ_REQUIRE(after.sky == before.sky);
 
     CheckTokenizer(parser.m_tokenizer, line);
-    static constexpr std::string_view kTags[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPRMC", "$GPVTG"};
-    FUZZ_REQUIRE(parser.m_tokenizer.GetField(0) == kTags[type]);
+    static constexpr std::string_view kTypes[] = {"GGA", "GSA", "GSV", "RMC", "VTG"};
+    const std::string_view tag = parser.m_tokenizer.GetField(0);
+    FUZZ_REQUIRE(tag.size() == 6 && tag.substr(3) == kTypes[type]);
+    if (parser.m_bAllSystems) {
+        static constexpr std::string_view kTalkers[] = {"GP", "GL", "GA", "GB", "BD", "GQ", "QZ", "GI", "GN"};
+        FUZZ_REQUIRE(std::find(std::begin(kTalkers), std::end(kTalkers), tag.substr(1, 2)) != std::end(kTalkers));
+    } else {
+        FUZZ_REQUIRE(tag.substr(1, 2) == "GP");
+    }
 
     switch (type) {
     case ST_GGA: {
@@ -304,9 +360,11 @@ private:
 
 // The shared parser with its state as of the last check: the "before" of the next line.
 struct Checked {
+    explicit Checked(bool allSystems) { parser.m_bAllSystems = allSystems; }
     CNMEAParser parser;
     State state{parser};
     ShadowWindow pdop, hdop, vdop;
+    CLineCounts counts;
 };
 
 int Feed(Checked& c, std::string_view line)
@@ -316,7 +374,9 @@ int Feed(Checked& c, std::string_view line)
     CheckAfterLine(c.parser, line, c.state, after, type);
     c.state = std::move(after);
 
-    if (type == ST_GSA) {
+    // With every talker the windows take an epoch's dilutions once, which the harness does not
+    // follow; the checks above still hold them to their size and to each other.
+    if (type == ST_GSA && !c.parser.m_bAllSystems) {
         const CGSASentence& gsa = c.parser.m_gsa;
         if (gsa.m_dPDOP != 0.0) {
             c.pdop.Add(gsa.m_dPDOP);
@@ -327,17 +387,12 @@ int Feed(Checked& c, std::string_view line)
         c.hdop.Check(gsa.m_hdopWindow);
         c.vdop.Check(gsa.m_vdopWindow);
     }
+    c.counts.Count(type);
     return type;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void FeedInput(Checked& checked, std::string_view input)
 {
-    static Checked checked;
-    static CLineCounts counts;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-
     CLineSplitter splitter;
     for (char byte : input) {
         if (!splitter.Push(byte)) continue;
@@ -345,18 +400,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(!line.empty() && line.size() <= CLineSplitter::kMaxLine);
         FUZZ_REQUIRE(line.back() == '\n' || line.size() == CLineSplitter::kMaxLine);
         FUZZ_REQUIRE(line.find('\0') == std::string_view::npos);
-        counts.Count(Feed(checked, line));
+        Feed(checked, line);
     }
     std::string rest = splitter.TakeRest();
     FUZZ_REQUIRE(rest.size() < CLineSplitter::kMaxLine);
-    if (!rest.empty()) counts.Count(Feed(checked, rest));
+    if (!rest.empty()) Feed(checked, rest);
 
     // The whole input as one line, longer than the reader would ever hand on, NULs included.
-    counts.Count(Feed(checked, input));
+    Feed(checked, input);
 
     // The companion's JSON is 7-bit text whatever bytes the lines carried.
-    std::string json = StateToJson(checked.parser, counts);
+    std::string json = StateToJson(checked.parser, checked.counts);
     FUZZ_REQUIRE(json.size() >= 2 && json.front() == '{' && json.back() == '}');
     for (char c : json) FUZZ_REQUIRE(c >= 0x20 && c < 0x7F);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Checked gpsOnly(false), allSystems(true);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    FeedInput(gpsOnly, input);
+    FeedInput(allSystems, input);
     return 0;
 }
