@@ -14,7 +14,7 @@ bool CLineSplitter::Push(char byte)
     return m_complete;
 }
 
-bool CLineSplitter::Next(std::string_view& line)
+bool CLineSplitter::NextOther(std::string_view& line)
 {
     if (m_complete) {
         m_line.clear();

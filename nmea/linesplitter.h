@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,21 @@ public:
     }
     // The next complete line of the buffer, valid until the next call of any member. False when
     // the buffer is used up; its unfinished last line is then kept for the next buffer.
-    bool Next(std::string_view& line);
+    bool Next(std::string_view& line)
+    {
+        // A line that lies whole inside the buffer, NUL-free, as nearly every line does: in place
+        // and without a call. Everything else goes the long way.
+        constexpr auto kWindow = static_cast<std::ptrdiff_t>(kMaxLine);
+        if (m_line.empty() && m_nul && m_nul - m_pos >= kWindow && m_end - m_pos >= kWindow) {
+            if (const void* lf = std::memchr(m_pos, '\n', kMaxLine)) {
+                const char* stop = static_cast<const char*>(lf) + 1;
+                line = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
+                m_pos = stop;
+                return true;
+            }
+        }
+        return NextOther(line);
+    }
 
     // The bytes of an unfinished line (at the end of a file), taken out; empty when none.
     std::string TakeRest();
@@ -42,6 +57,7 @@ public:
     }
 
 private:
+    bool NextOther(std::string_view& line);
     bool NextSlow(std::string_view& line);
 
     std::string m_line;
