@@ -302,9 +302,8 @@ std::size_t ReadDouble(std::string_view text, double& value)
 
 } // namespace
 
-bool ScanDouble(std::string_view text, double& value)
+bool detail::ScanDoubleInFull(std::string_view text, double& value)
 {
-    if (text.empty()) return false; // an empty field, the most common of all
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     return ReadDouble(text.substr(i), value) > 0;

@@ -93,10 +93,18 @@ inline bool ScanInt(std::string_view text, int& value)
 // is the number of characters consumed, white space included.
 bool ScanUnsigned(std::string_view text, unsigned& value, std::size_t* used = nullptr);
 
+namespace detail {
+bool ScanDoubleInFull(std::string_view text, double& value);
+}
+
 // The "%lf" scan: leading white space skipped, an optional sign, a decimal number with optional
 // fraction and exponent. Never yields NaN or infinity ("nan", "inf" and hexadecimal floats are not
 // numbers here), and a number out of the range of double is no number either.
-bool ScanDouble(std::string_view text, double& value);
+inline bool ScanDouble(std::string_view text, double& value)
+{
+    // An empty field, the most common of all, is no number without a call.
+    return !text.empty() && detail::ScanDoubleInFull(text, value);
+}
 
 // The "%X" scan, reduced to the low 8 bits of the value: leading white space, an optional sign,
 // an optional 0x, hexadecimal digits of either case. False when no digit is there.
