@@ -22,6 +22,7 @@
 #include "nmea/parser.h"
 #include "nmea/sentencetype.h"
 #include "nmea/tokenizer.h"
+#include "sharedlogs.h"
 
 namespace {
 
@@ -32,19 +33,8 @@ namespace fs = std::filesystem;
 const std::string& BigLog()
 {
     static const std::string log = [] {
-        const char* env = std::getenv("TERVION_SHARED_DATA");
-        const fs::path dir =
-            (env && *env ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../shared/data") / "nmea";
-        std::error_code ec;
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.path().extension() == ".nmea") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
         std::string once;
-        for (const fs::path& f : files) {
-            std::ifstream in(f, std::ios::binary);
-            once.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        for (const std::string& text : benchlogs::SharedLogTexts()) once += text;
         std::string all;
         if (once.empty()) return all;
         while (all.size() < (std::size_t{35} << 20)) all += once;

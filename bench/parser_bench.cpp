@@ -19,6 +19,7 @@
 #include "nmea/checksum.h"
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
+#include "sharedlogs.h"
 
 namespace {
 
@@ -177,19 +178,8 @@ std::string MultiSystemLog(int seconds, int& lines)
 // tree), one after another; empty when there is none. gpOnly: only those of the GP talker alone.
 std::string SharedLogs(bool gpOnly)
 {
-    namespace fs = std::filesystem;
-    const char* env = std::getenv("TERVION_SHARED_DATA");
-    const fs::path dir = (env && *env ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../shared/data") /
-                         "nmea";
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.path().extension() == ".nmea") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
     std::string all;
-    for (const fs::path& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& bytes : benchlogs::SharedLogTexts()) {
         bool other = false;
         for (const char* talker : {"$GL", "$GA", "$GB", "$BD", "$GQ", "$QZ", "$GI", "$GN"})
             other = other || bytes.find(talker) != std::string::npos;
