@@ -6,21 +6,28 @@
 
 void CDOPWindow::Add(double value)
 {
-    m_samples.push_back(value);
-    if (m_samples.size() > kSize) m_samples.pop_front();
+    if (m_nCount < kSize) {
+        m_samples[(m_nOldest + m_nCount++) % kSize] = value;
+    } else {
+        m_samples[m_nOldest] = value;
+        m_nOldest = (m_nOldest + 1) % kSize;
+    }
     // Summed afresh rather than kept by adding and subtracting: one garbled dilution (1e17 from a
     // line without checksum) would otherwise swallow the small samples beside it, or overflow the
     // sum, and the average would stay wrong long after the value left the window. Sixty additions
-    // once a second cost nothing; the average is still one division.
+    // once a second cost nothing; the average is still one division. Oldest first, as the two
+    // stretches of the ring lie, so that the sum is the same to the last bit.
+    const std::size_t firstEnd = m_nOldest + m_nCount < kSize ? m_nOldest + m_nCount : kSize;
     double sum = 0.0;
-    for (double v : m_samples) sum += v;
+    for (std::size_t i = m_nOldest; i < firstEnd; ++i) sum += m_samples[i];
+    for (std::size_t i = 0; i < m_nOldest + m_nCount - firstEnd; ++i) sum += m_samples[i];
     m_dSum = sum;
 }
 
 double CDOPWindow::Average() const
 {
-    if (m_samples.empty()) return std::numeric_limits<double>::quiet_NaN();
-    return m_dSum / static_cast<double>(m_samples.size());
+    if (m_nCount == 0) return std::numeric_limits<double>::quiet_NaN();
+    return m_dSum / static_cast<double>(m_nCount);
 }
 
 void CGSASentence::Reset()

@@ -3,7 +3,7 @@
 // dilution over the last 60 sentences that had a PDOP.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -16,13 +16,16 @@ public:
     static constexpr std::size_t kSize = 60;
 
     void Add(double value);
-    std::size_t Count() const { return m_samples.size(); }
+    std::size_t Count() const { return m_nCount; }
     double Sum() const { return m_dSum; }
     // Sum divided by the number of samples; NaN while the window is empty.
     double Average() const;
 
 private:
-    std::deque<double> m_samples;
+    // A ring: m_nCount samples from m_nOldest on, wrapping at kSize.
+    double m_samples[kSize] = {};
+    std::size_t m_nOldest = 0;
+    std::size_t m_nCount = 0;
     double m_dSum = 0.0;
 };
 

@@ -15,6 +15,11 @@ constexpr std::size_t kMaxGroups = 48;
 
 bool Between(int value, int low, int high) { return value >= low && value <= high; }
 
+bool Before(const CSkySatellite& a, const CSkySatellite& b)
+{
+    return a.m_nSystem < b.m_nSystem || (a.m_nSystem == b.m_nSystem && a.m_nPRN < b.m_nPRN);
+}
+
 } // namespace
 
 CSkyTracker::Group& CSkyTracker::Find(int talker, int signal)
@@ -173,21 +178,49 @@ void CSkyTracker::SortAndMerge(std::vector<CSkySatellite>& sats)
 
 void CSkyTracker::FillSatellites(std::vector<CSkySatellite>& out) const
 {
-    // Each group is in order already; a receiver sends them a system at a time, so that side by
-    // side they mostly are too.
-    const Group* only = nullptr;
-    std::size_t filled = 0;
+    // Each group is in order already, each satellite once: merged side by side, with the first
+    // group first among reports of one satellite, they come out as SortAndMerge would order the
+    // groups put end to end, without a sort and into out's own storage.
+    struct Run {
+        const CSkySatellite* next;
+        const CSkySatellite* end;
+    };
+    Run runs[kMaxGroups];
+    std::size_t nRuns = 0;
     for (const Group& g : m_groups)
-        if (!g.satellites.empty()) {
-            only = &g;
-            ++filled;
-        }
-    if (filled == 1) {
-        out = only->satellites;
-    } else {
+        if (!g.satellites.empty() && nRuns < kMaxGroups)
+            runs[nRuns++] = {g.satellites.data(), g.satellites.data() + g.satellites.size()};
+    // A receiver sends its groups a system at a time: end to end they are mostly in order already.
+    bool ordered = true;
+    for (std::size_t r = 1; r < nRuns && ordered; ++r) ordered = Before(runs[r - 1].end[-1], *runs[r].next);
+    if (ordered) {
         out.clear();
-        for (const Group& g : m_groups) out.insert(out.end(), g.satellites.begin(), g.satellites.end());
-        SortAndMerge(out);
+        for (std::size_t r = 0; r < nRuns; ++r) out.insert(out.end(), runs[r].next, runs[r].end);
+        MarkUsed(out);
+        return;
+    }
+    out.clear();
+    while (nRuns > 0) {
+        std::size_t least = 0;
+        for (std::size_t r = 1; r < nRuns; ++r) {
+            if (Before(*runs[r].next, *runs[least].next)) least = r;
+        }
+        const CSkySatellite& s = *runs[least].next;
+        if (!out.empty() && out.back().m_nSystem == s.m_nSystem && out.back().m_nPRN == s.m_nPRN) {
+            CSkySatellite& first = out.back();
+            first.m_nSNR = std::max(first.m_nSNR, s.m_nSNR);
+            if (s.m_nElevation > first.m_nElevation) {
+                first.m_nElevation = s.m_nElevation;
+                first.m_nAzimuth = s.m_nAzimuth;
+            }
+        } else {
+            out.push_back(s);
+        }
+        if (++runs[least].next == runs[least].end) {
+            // Keep the runs in group order: ties go to the earlier group.
+            for (std::size_t r = least + 1; r < nRuns; ++r) runs[r - 1] = runs[r];
+            --nRuns;
+        }
     }
     MarkUsed(out);
 }
