@@ -130,19 +130,14 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     w.Int(c.lines);
     w.Key("types");
     w.BeginObject();
-    // clang-format off: one key and its value to a line
-    w.Key("GGA");
-    w.Int(c.gga);
-    w.Key("GSA");
-    w.Int(c.gsa);
-    w.Key("GSV");
-    w.Int(c.gsv);
-    w.Key("RMC");
-    w.Int(c.rmc);
-    w.Key("VTG");
-    w.Int(c.vtg);
-    w.Key("other");
-    w.Int(c.other);
+    // One key and its value to a line.
+    // clang-format off
+    w.Key("GGA"); w.Int(c.gga);
+    w.Key("GSA"); w.Int(c.gsa);
+    w.Key("GSV"); w.Int(c.gsv);
+    w.Key("RMC"); w.Int(c.rmc);
+    w.Key("VTG"); w.Int(c.vtg);
+    w.Key("other"); w.Int(c.other);
     // clang-format on
     w.EndObject();
 
@@ -159,19 +154,14 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     w.BeginArray();
     for (const CSkySatellite& s : p.m_sky.Satellites()) {
         w.BeginObject();
-        // clang-format off: one key and its value to a line
-        w.Key("system");
-        w.String(GnssSystemName(s.m_nSystem));
-        w.Key("PRN");
-        w.Int(s.m_nPRN);
-        w.Key("elevation");
-        w.Int(s.m_nElevation);
-        w.Key("azimuth");
-        w.Int(s.m_nAzimuth);
-        w.Key("SNR");
-        w.Int(s.m_nSNR);
-        w.Key("used");
-        w.Bool(s.m_bUsed);
+        // One key and its value to a line.
+        // clang-format off
+        w.Key("system"); w.String(GnssSystemName(s.m_nSystem));
+        w.Key("PRN"); w.Int(s.m_nPRN);
+        w.Key("elevation"); w.Int(s.m_nElevation);
+        w.Key("azimuth"); w.Int(s.m_nAzimuth);
+        w.Key("SNR"); w.Int(s.m_nSNR);
+        w.Key("used"); w.Bool(s.m_bUsed);
         // clang-format on
         w.EndObject();
     }

@@ -93,13 +93,9 @@ TEST(Archive, CharactersAreUtf16CodeUnits)
     // Accents, the euro sign and a character outside the basic plane (a surrogate pair: 2 units).
     const QString text = QStringLiteral("Aé€") + QString::fromUcs4(U"\U0001D11E");
     const QByteArray data = Written([&](CArchiveWriter& a) { a.WriteString(text); });
-    // clang-format off: hex in the groups of the file layout
-    EXPECT_EQ(data.toHex(), QByteArray("fffeff05"
-                                       "4100"
-                                       "e900"
-                                       "ac20"
-                                       "34d8"
-                                       "1edd"));
+    // Hex in the groups of the file layout.
+    // clang-format off
+    EXPECT_EQ(data.toHex(), QByteArray("fffeff05" "4100" "e900" "ac20" "34d8" "1edd"));
     // clang-format on
     CArchiveReader reader(data);
     QString back;
@@ -143,12 +139,10 @@ TEST(Archive, DoublesAndIntegersAreLittleEndian)
         a.WriteInt32(-2);
         a.WriteInt32(0x12345678);
     });
-    // clang-format off: hex in the groups of the file layout
-    EXPECT_EQ(data.toHex(), QByteArray("000000000000f83f"
-                                       "0000000000000080"
-                                       "0100000000000000"
-                                       "feffffff"
-                                       "78563412"));
+    // Hex in the groups of the file layout.
+    // clang-format off
+    EXPECT_EQ(data.toHex(), QByteArray("000000000000f83f" "0000000000000080" "0100000000000000"
+                                       "feffffff" "78563412"));
     // clang-format on
     CArchiveReader reader(data);
     double a = 0, b = 1, c = 0;

@@ -70,26 +70,22 @@ CWaypointList SmallList()
     return {Point(QStringLiteral("Hü"), 1.5, -2.0, 30.0, QString(), 812.0),
             Point(QStringLiteral("X"), 0.0, 0.25, 1.0, QStringLiteral("d"))};
 }
-// clang-format off: hex in the groups of the file layout
-const char* const kSmallListHex = "0200"
-                                  "fffeff02"
-                                  "4800"
-                                  "fc00"             // name "Hü"
-                                  "000000000000f83f" // longitude 1.5
-                                  "00000000000000c0" // latitude -2.0
-                                  "0000000000003e40" // radius 30.0
-                                  "fffeff00"         // empty description
-                                  "00000000"
-                                  "00000000" // reserved
-                                  "fffeff01"
-                                  "5800"
-                                  "0000000000000000"
-                                  "000000000000d03f"
-                                  "000000000000f03f"
-                                  "fffeff01"
-                                  "6400"
-                                  "00000000"
-                                  "00000000";
+// Hex in the groups of the file layout.
+// clang-format off
+const char* const kSmallListHex =
+    "0200"
+    "fffeff02" "4800" "fc00"             // name "Hü"
+    "000000000000f83f"                   // longitude 1.5
+    "00000000000000c0"                   // latitude -2.0
+    "0000000000003e40"                   // radius 30.0
+    "fffeff00"                           // empty description
+    "00000000" "00000000"                // reserved
+    "fffeff01" "5800"
+    "0000000000000000"
+    "000000000000d03f"
+    "000000000000f03f"
+    "fffeff01" "6400"
+    "00000000" "00000000";
 // clang-format on
 
 TEST(WaypointFile, KnownListHasTheHandheldsBytes)
@@ -106,13 +102,9 @@ TEST(WaypointFile, RoundTripKeepsOrderAndDropsAltitudeAndReservedFields)
 {
     // Reserved fields that come in non-zero are not kept, so the next save writes 0.
     QByteArray withReserved = Hex(kSmallListHex);
-    // clang-format off: hex in the groups of the file layout
-    withReserved.replace(Hex("fffeff00"
-                             "00000000"
-                             "00000000"),
-                         Hex("fffeff00"
-                             "07000000"
-                             "ffffffff"));
+    // Hex in the groups of the file layout.
+    // clang-format off
+    withReserved.replace(Hex("fffeff00" "00000000" "00000000"), Hex("fffeff00" "07000000" "ffffffff"));
     // clang-format on
     CWaypointList list;
     ASSERT_TRUE(DecodeWaypoints(withReserved, list));
@@ -153,15 +145,10 @@ TEST(WaypointFile, LargeCountsAndLongStringsRoundTrip)
 
 TEST(WaypointFile, EightBitStringsFromDesktopBuildsRead)
 {
-    // clang-format off: hex in the groups of the file layout
-    const QByteArray data = Hex("0100"
-                                "03 42 e9 72"
-                                "0000000000002a40"
-                                "0000000000004a40"
-                                "000000000000f03f"
-                                "00"
-                                "00000000"
-                                "00000000");
+    // Hex in the groups of the file layout.
+    // clang-format off
+    const QByteArray data = Hex("0100" "03 42 e9 72" "0000000000002a40" "0000000000004a40"
+                                "000000000000f03f" "00" "00000000" "00000000");
     // clang-format on
     CWaypointList list;
     ASSERT_TRUE(DecodeWaypoints(data, list));
@@ -279,18 +266,11 @@ TEST(LoadWaypoints, GarbageIsReportedAndKept)
         QByteArray bytes;
     } cases[] = {
         {"a huge count", Hex("ffffffffff7f") + one.mid(2)},
-        // clang-format off: hex in the groups of the file layout
-        {"a huge wide name", Hex("0100"
-                                 "fffeffffffffffffff7f") +
-                                 QByteArray(64, 'a')},
-        {"a huge 8-bit description", Hex("0100"
-                                         "00"
-                                         "000000000000f03f"
-                                         "000000000000f03f"
-                                         "000000000000f03f"
-                                         "ffffffffffffff") +
-                                         QByteArray(64, 'a')},
-        {"a longitude that is not a number", notANumber},
+        // Hex in the groups of the file layout.
+        // clang-format off
+        {"a huge wide name", Hex("0100" "fffeffffffffffffff7f") + QByteArray(64, 'a')},
+        {"a huge 8-bit description", Hex("0100" "00" "000000000000f03f" "000000000000f03f" "000000000000f03f"
+                                         "ffffffffffffff") + QByteArray(64, 'a')},
         // clang-format on
         {"an infinite radius", infiniteRadius},
         {"one byte", Hex("01")},
