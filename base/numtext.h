@@ -5,6 +5,7 @@
 // through these helpers instead, so the text is the same in every locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -103,7 +104,35 @@ bool ScanDoubleInFull(std::string_view text, double& value);
 inline bool ScanDouble(std::string_view text, double& value)
 {
     // An empty field, the most common of all, is no number without a call.
-    return !text.empty() && detail::ScanDoubleInFull(text, value);
+    if (text.empty()) return false;
+    // A plain decimal ("4807.038", "-0.5", ".7") of at most 15 digits, as receivers send them,
+    // is read here: its digits as a whole number below 2^53 divided by a power of ten up to
+    // 10^15, both exact in a double, so that the one division rounds as a full read would.
+    // Anything else (white space, '+', an exponent, more digits) takes the full read.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    const char* const first = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t count = p - first;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const point = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = p - point;
+        count += fraction;
+    }
+    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))
+        return detail::ScanDoubleInFull(text, value);
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(digits) / kTens[fraction];
+    value = negative ? -v : v;
+    return true;
 }
 
 // The "%X" scan, reduced to the low 8 bits of the value: leading white space, an optional sign,

@@ -1,7 +1,6 @@
 #include "cli/statejson.h"
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -52,11 +51,11 @@ private:
     void Value(bool value) { m_w.Bool(value); }
     void Value(double value) { m_w.Double(value); }
 
-    // The PRNs used in the fix, ascending; each maps to 1, which says nothing.
-    void Value(const std::map<int, int>& used)
+    // The PRNs used in the fix, ascending.
+    void Value(const CPRNSet& used)
     {
         m_w.BeginArray();
-        for (const auto& entry : used) m_w.Int(entry.first);
+        for (int prn : used) m_w.Int(prn);
         m_w.EndArray();
     }
 

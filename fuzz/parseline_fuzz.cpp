@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,13 +81,10 @@ private:
         Put(text.size());
         m_bytes += text;
     }
-    void Put(const std::map<int, int>& map)
+    void Put(const CPRNSet& set)
     {
-        Put(map.size());
-        for (const auto& [key, value] : map) {
-            Put(key);
-            Put(value);
-        }
+        Put(set.size());
+        for (int prn : set) Put(prn);
     }
     template <typename T, std::size_t N>
     void Put(const T (&items)[N])
@@ -274,11 +270,11 @@ void CheckAfterLine(const CNMEAParser& parser, std::string_view line, const Stat
     case ST_GSA: {
         const CGSASentence& gsa = parser.m_gsa;
         FUZZ_REQUIRE(gsa.m_usedPRNs.size() <= 12);
-        for (const auto& [prn, used] : gsa.m_usedPRNs) {
-            FUZZ_REQUIRE(used == 1);
+        for (const int* prn = gsa.m_usedPRNs.begin(); prn != gsa.m_usedPRNs.end(); ++prn) {
+            FUZZ_REQUIRE(prn == gsa.m_usedPRNs.begin() || prn[-1] < *prn);
             bool inSlot = false;
-            for (int slot : gsa.m_anPRN) inSlot = inSlot || slot == prn;
-            FUZZ_REQUIRE(inSlot && gsa.IsUsed(prn));
+            for (int slot : gsa.m_anPRN) inSlot = inSlot || slot == *prn;
+            FUZZ_REQUIRE(inSlot && gsa.IsUsed(*prn));
         }
         for (const CDOPWindow* w : {&gsa.m_pdopWindow, &gsa.m_hdopWindow, &gsa.m_vdopWindow}) {
             FUZZ_REQUIRE(w->Count() <= CDOPWindow::kSize);

@@ -5,7 +5,7 @@
 //
 // VisitFields(object, v) calls v(name, value) once per field, in declaration order, with the
 // member's own name ("m_dHDOP") and a const reference to it. A value is one of
-//   std::string, int, bool, double, std::size_t, std::map<int, int>, GnssSystem (an enum: it
+//   std::string, int, bool, double, std::size_t, CPRNSet (ascending numbers), GnssSystem (an enum: it
 //   reads as an int),
 //   an array T[N] of any of these, a std::vector<T> of them (the sky's satellites),
 //   an object with a description of its own below (HasFields<T>): CPosition, CSatellite,

@@ -12,22 +12,26 @@ void CDOPWindow::Add(double value)
         m_samples[m_nOldest] = value;
         m_nOldest = (m_nOldest + 1) % kSize;
     }
-    // Summed afresh rather than kept by adding and subtracting: one garbled dilution (1e17 from a
-    // line without checksum) would otherwise swallow the small samples beside it, or overflow the
-    // sum, and the average would stay wrong long after the value left the window. Sixty additions
-    // once a second cost nothing; the average is still one division. Oldest first, as the two
-    // stretches of the ring lie, so that the sum is the same to the last bit.
+}
+
+double CDOPWindow::Sum() const
+{
+    // Summed afresh when asked rather than kept by adding and subtracting: one garbled dilution
+    // (1e17 from a line without checksum) would otherwise swallow the small samples beside it, or
+    // overflow the sum, and the average would stay wrong long after the value left the window.
+    // Oldest first, as the two stretches of the ring lie, so that the sum is the same to the last
+    // bit. Only a page or the companion asks, far less often than samples come.
     const std::size_t firstEnd = m_nOldest + m_nCount < kSize ? m_nOldest + m_nCount : kSize;
     double sum = 0.0;
     for (std::size_t i = m_nOldest; i < firstEnd; ++i) sum += m_samples[i];
     for (std::size_t i = 0; i < m_nOldest + m_nCount - firstEnd; ++i) sum += m_samples[i];
-    m_dSum = sum;
+    return sum;
 }
 
 double CDOPWindow::Average() const
 {
     if (m_nCount == 0) return std::numeric_limits<double>::quiet_NaN();
-    return m_dSum / static_cast<double>(m_nCount);
+    return Sum() / static_cast<double>(m_nCount);
 }
 
 void CGSASentence::Reset()
@@ -42,6 +46,24 @@ void CGSASentence::Reset()
     m_vdopWindow = CDOPWindow();
 }
 
+void CPRNSet::insert(int prn)
+{
+    std::size_t at = m_nSize;
+    while (at > 0 && m_prns[at - 1] > prn) --at;
+    if (at > 0 && m_prns[at - 1] == prn) return;
+    if (m_nSize == kCapacity) return;
+    for (std::size_t i = m_nSize; i > at; --i) m_prns[i] = m_prns[i - 1];
+    m_prns[at] = prn;
+    ++m_nSize;
+}
+
+bool CPRNSet::contains(int prn) const
+{
+    for (std::size_t i = 0; i < m_nSize; ++i)
+        if (m_prns[i] == prn) return true;
+    return false;
+}
+
 bool CGSASentence::Parse(const CNMEATokenizer& t)
 {
     Read(t, true);
@@ -54,7 +76,7 @@ void CGSASentence::Read(const CNMEATokenizer& t, bool sampleDOPs)
     t.GetString(1, m_strMode);
     t.GetInt(2, m_nFixType);
     for (int i = 0; i < 12; ++i)
-        if (t.GetInt(3 + i, m_anPRN[i])) m_usedPRNs[m_anPRN[i]] = 1;
+        if (t.GetInt(3 + i, m_anPRN[i])) m_usedPRNs.insert(m_anPRN[i]);
     t.GetDouble(15, m_dPDOP);
     t.GetDouble(16, m_dHDOP);
     t.GetDouble(17, m_dVDOP);

@@ -3,21 +3,20 @@
 // dilution over the last 60 sentences that had a PDOP.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
 #include <string>
 
 #include "nmea/sentence.h"
 
-// The last samples of one dilution, oldest first, with their sum, so that an average costs one
-// division whatever the length.
+// The last samples of one dilution, oldest first, summed when asked.
 class CDOPWindow {
 public:
     static constexpr std::size_t kSize = 60;
 
     void Add(double value);
     std::size_t Count() const { return m_nCount; }
-    double Sum() const { return m_dSum; }
+    double Sum() const;
     // Sum divided by the number of samples; NaN while the window is empty.
     double Average() const;
 
@@ -26,7 +25,28 @@ private:
     double m_samples[kSize] = {};
     std::size_t m_nOldest = 0;
     std::size_t m_nCount = 0;
-    double m_dSum = 0.0;
+};
+
+// The satellites one GSA names, each once, ascending: twelve fields hold at most twelve.
+class CPRNSet {
+public:
+    static constexpr std::size_t kCapacity = 12;
+
+    void clear() { m_nSize = 0; }
+    void insert(int prn);
+    bool contains(int prn) const;
+    std::size_t size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
+    const int* begin() const { return m_prns; }
+    const int* end() const { return m_prns + m_nSize; }
+    bool operator==(const CPRNSet& other) const
+    {
+        return m_nSize == other.m_nSize && std::equal(begin(), end(), other.begin());
+    }
+
+private:
+    int m_prns[kCapacity] = {};
+    std::size_t m_nSize = 0;
 };
 
 class CGSASentence : public CNMEASentence {
@@ -49,8 +69,8 @@ public:
     int m_nFixType = 0; // 1 no fix, 2 two-dimensional, 3 three-dimensional
     // For display only: a slot that the latest sentence left empty keeps an older PRN.
     int m_anPRN[12] = {};
-    // The PRNs read from the latest GSA (each maps to 1): the satellites used in the fix.
-    std::map<int, int> m_usedPRNs;
+    // The PRNs read from the latest GSA: the satellites used in the fix.
+    CPRNSet m_usedPRNs;
     double m_dPDOP = 0.0;
     double m_dHDOP = 0.0;
     double m_dVDOP = 0.0;

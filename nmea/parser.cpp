@@ -148,9 +148,8 @@ void CNMEAParser::ParseAllSystems(int type, int talker)
         const GnssSystem system = SystemOfGSA(t, talker, byRange);
         // The dilutions are the epoch's, repeated in each of its GSA: the windows take them once.
         m_gsa.Read(t, m_tracker.BeginGSA(system, m_nFixTimes));
-        for (const auto& entry : m_gsa.m_usedPRNs)
-            if (entry.first > 0)
-                m_tracker.AddUsed(IdentifySatellite(byRange ? GNSS_UNKNOWN : system, entry.first));
+        for (int prn : m_gsa.m_usedPRNs)
+            if (prn > 0) m_tracker.AddUsed(IdentifySatellite(byRange ? GNSS_UNKNOWN : system, prn));
         m_tracker.MarkUsed(m_sky.m_satellites);
         m_sky.m_nUsed = m_tracker.UsedCount();
         break;

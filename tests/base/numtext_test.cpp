@@ -1,6 +1,9 @@
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,27 @@ TEST(NumText, ScanDoubleNeverYieldsNaNOrInfinity)
         double v = -99.0;
         EXPECT_EQ(tervion::ScanDouble(c.text, v), c.ok) << c.text;
         EXPECT_EQ(v, c.ok ? c.value : -99.0) << c.text;
+    }
+}
+
+// The short way for plain decimals must give the full read's double to the last bit, at every
+// length and place of the point, and leave the rest to the full read.
+TEST(NumText, ScanDoubleShortWayMatchesTheFullRead)
+{
+    std::mt19937_64 random(7);
+    for (int n = 0; n < 200000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 19);
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2)) - 1; // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 8 == 0) text += ",N";
+        double fast = -1.0, full = -2.0;
+        ASSERT_TRUE(tervion::ScanDouble(text, fast)) << text;
+        ASSERT_TRUE(tervion::detail::ScanDoubleInFull(text, full)) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(full)) << text;
     }
 }
 

@@ -377,7 +377,7 @@ TEST(AllSystems, DilutionWindowsTakeEachEpochOnce)
     EXPECT_EQ(p.m_gsa.m_pdopWindow.Count(), 3u);
     EXPECT_DOUBLE_EQ(p.m_gsa.GetAvgPDOP(), 2.5);
     // The GSA object itself is the latest line's, as always.
-    EXPECT_EQ(p.m_gsa.m_usedPRNs, (std::map<int, int>{{2, 1}}));
+    EXPECT_EQ(std::vector<int>(p.m_gsa.m_usedPRNs.begin(), p.m_gsa.m_usedPRNs.end()), std::vector<int>{2});
 }
 
 TEST(AllSystems, UsedIsGGAsCountUntilAGSACame)

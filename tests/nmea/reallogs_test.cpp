@@ -2,7 +2,6 @@
 // each line into the parser.
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -200,8 +199,8 @@ TEST(RealLogs, SouthernHemisphereFix)
     EXPECT_EQ(p.m_rmc.m_dCourse, 181.39);
     // $GPGSA,A,3,17,28,06,01,30,20,26,,,,,,1.9,1.1,1.6
     EXPECT_EQ(p.m_gsa.m_nFixType, 3);
-    EXPECT_EQ(p.m_gsa.m_usedPRNs,
-              (std::map<int, int>{{1, 1}, {6, 1}, {17, 1}, {20, 1}, {26, 1}, {28, 1}, {30, 1}}));
+    EXPECT_EQ(std::vector<int>(p.m_gsa.m_usedPRNs.begin(), p.m_gsa.m_usedPRNs.end()),
+              (std::vector<int>{1, 6, 17, 20, 26, 28, 30}));
     // The last GSV group is complete; its last four satellites have no SNR.
     EXPECT_FALSE(p.m_gsv.m_bMore);
     EXPECT_EQ(p.m_gsv.UsableCount(), 12);

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -53,10 +52,10 @@ protected:
     CGSVSentence& gsv = parser.m_gsv;
 };
 
-std::map<int, int> Used(std::initializer_list<int> prns)
+CPRNSet Used(std::initializer_list<int> prns)
 {
-    std::map<int, int> out;
-    for (int p : prns) out[p] = 1;
+    CPRNSet out;
+    for (int p : prns) out.insert(p);
     return out;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,14 +56,14 @@ public:
         }
         m_out += '>';
     }
-    void Value(const std::map<int, int>& map)
+    void Value(const CPRNSet& set)
     {
         const char* separator = "[";
-        for (const auto& [key, value] : map) {
-            m_out += separator + std::to_string(key) + ":" + std::to_string(value);
+        for (int prn : set) {
+            m_out += separator + std::to_string(prn) + ":1";
             separator = ",";
         }
-        m_out += map.empty() ? "[]" : "]";
+        m_out += set.empty() ? "[]" : "]";
     }
     // Quoted, so that an empty text shows.
     void Value(const std::string& text) { m_out += '"' + text + '"'; }
