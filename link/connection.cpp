@@ -110,7 +110,9 @@ COpenResult CConnection::OpenPort(const QString& device, int baudRate)
 bool CConnection::StartReplay(const QString& file, QString* error)
 {
     Close();
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO with no writer would hold the opener until one came. The reader
+    // polls what is not a regular file, so the descriptor stays non-blocking.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (error) *error = QStringLiteral("failed to open file.");
         return false;

@@ -46,7 +46,8 @@ public:
     COpenResult OpenPort(const QString& device, int baudRate);
 
     // Closes whatever is open, then plays the file back. On failure *error holds the message for
-    // the user ("failed to open file." or "failed to create thread.").
+    // the user ("failed to open file." or "failed to create thread."). Never waits for the file:
+    // a FIFO plays what is written into it and ends when its writer has gone.
     bool StartReplay(const QString& file, QString* error);
 
     // Ends the port or the replay. Returns at once; no line is delivered after it returned.

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "nmea/linesplitter.h"
@@ -187,10 +189,27 @@ void CReaderThread::RunFile(int fd)
         }
         return HandOver(line, nullptr);
     };
+    // A FIFO, a device or a socket may keep the reader waiting for ever (or, opened without
+    // waiting, say "no data" at once): it is polled one slice at a time. A regular file is always
+    // ready, but may be endless in effect (gigabytes of zeros after a power cut) and hands over no
+    // line for as long: the stop request is looked at after every read.
+    struct stat info {};
+    const bool waits = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
     char buffer[4096];
     for (;;) {
+        if (m_control->Stopped()) {
+            ::close(fd);
+            return;
+        }
+        if (waits) {
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, kSliceMs);
+            if (polled < 0 && errno != EINTR) break;
+            // A FIFO that never had a writer reports nothing here, not even an end.
+            if (polled <= 0) continue;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         splitter.Feed(buffer, static_cast<std::size_t>(n));
         for (std::string_view line; splitter.Next(line);) {

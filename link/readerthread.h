@@ -52,13 +52,14 @@ public:
     // thread reads on and the state says open, not replaying.
     COpenResult StartPort(const QString& device, int baudRate);
 
-    // Reads the open file descriptor (taken over: the thread closes it). False when no thread
-    // could be started; the descriptor is closed then too.
+    // Reads the open file descriptor (taken over: the thread closes it), which may be
+    // non-blocking. False when no thread could be started; the descriptor is closed then too.
     bool StartFile(int fd);
 
     void Wait();
 
-    // Longest a read waits before it looks at the stop flag and the outbox again.
+    // Longest a read waits before it looks at the stop flag and the outbox again (the port), or
+    // at the stop flag (a replay source that is not a regular file).
     static constexpr int kSliceMs = 20;
     static constexpr int kSilenceMs = 1000;
 

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "link/connection.h"
@@ -253,6 +256,92 @@ TEST(Replay, CloseReturnsAtOnceAndNothingIsDeliveredAfterIt)
         EXPECT_EQ(deepest, 1) << "a line was handed over while another was being handled";
         EXPECT_EQ(replay.closed.count(), 0);
     }
+}
+
+// Sources that never hand over a line: a file of zeros (a log left by a power cut), a device, a
+// FIFO nobody writes into. Neither the opening nor the close may wait for them.
+TEST(Replay, AnEndlessSourceBlocksNeitherTheOpenNorTheClose)
+{
+    enum class Source { DevZero, ZeroFilledFile, FifoWithoutWriter, SilentFifo };
+    for (const Source source :
+         {Source::DevZero, Source::ZeroFilledFile, Source::FifoWithoutWriter, Source::SilentFifo}) {
+        SCOPED_TRACE(static_cast<int>(source));
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("endless.nmea"));
+        const QByteArray name = QFile::encodeName(path);
+        int writer = -1;
+        switch (source) {
+        case Source::DevZero: path = QStringLiteral("/dev/zero"); break;
+        case Source::ZeroFilledFile: {
+            // Sparse: a terabyte of zeros that takes no room and far longer to read than any test.
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            const bool sized = ::ftruncate(fd, off_t{1} << 40) == 0;
+            ::close(fd);
+            if (!sized) continue; // a file system without such files
+            break;
+        }
+        case Source::FifoWithoutWriter: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+        case Source::SilentFifo:
+            // Read and write: a writer is there at once, and it never writes.
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+            writer = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            break;
+        }
+        CReplay replay;
+        replay.state.m_nReplayDelay = 0;
+        {
+            CHangGuard guard("StartReplay");
+            QString error;
+            ASSERT_TRUE(replay.connection.StartReplay(path, &error)) << error.toStdString();
+        }
+        EXPECT_TRUE(replay.connection.IsOpen());
+        EXPECT_TRUE(replay.connection.IsReplaying());
+        {
+            CHangGuard guard("Close");
+            replay.connection.Close();
+        }
+        EXPECT_FALSE(replay.connection.IsOpen());
+        EXPECT_FALSE(replay.connection.IsReplaying());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(replay.lines.empty());
+        EXPECT_EQ(replay.closed.count(), 0);
+        if (writer >= 0) ::close(writer);
+    }
+}
+
+// A FIFO is played as it is written: its replay waits for a writer and for each line, and ends
+// when the writer has gone.
+TEST(Replay, AFifoPlaysWhatIsWrittenIntoItAndEndsWithItsWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live.nmea"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    CReplay replay;
+    replay.state.m_nReplayDelay = 0;
+    {
+        CHangGuard guard("StartReplay");
+        ASSERT_TRUE(replay.connection.StartReplay(path, nullptr));
+    }
+    // The reader has the FIFO open, so a writer that does not wait finds it.
+    const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    auto send = [writer](const std::string& bytes) {
+        return ::write(writer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+    ASSERT_TRUE(send("$GPRMC,one*00\r\n$GPGGA,two"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() == 1; }));
+    ASSERT_TRUE(send("*00\r\n$GPVTG,three*00\r\n"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return replay.lines.size() == 3; }));
+    EXPECT_EQ(replay.closed.count(), 0);
+    EXPECT_TRUE(replay.connection.IsOpen());
+    ::close(writer);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return replay.closed.count() == 1; }));
+    EXPECT_EQ(replay.lines,
+              (std::vector<std::string>{"$GPRMC,one*00\r\n", "$GPGGA,two*00\r\n", "$GPVTG,three*00\r\n"}));
+    EXPECT_FALSE(replay.connection.IsOpen());
 }
 
 TEST(Replay, AMissingFileIsReportedAndNothingStarts)
