@@ -1,7 +1,6 @@
 #include "waypoints/exchange.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -9,12 +8,17 @@
 #include <vector>
 
 #include "base/numtext.h"
+#include "platform/savetarget.h"
+#include "waypoints/waypointdb.h"
+#include "waypoints/xmlguard.h"
 
 namespace {
 
 // Real GPX and LOC files nest a handful of levels (extensions a few more). The reader itself is
 // iterative, but a bound keeps a hostile file from piling up a tag stack of millions.
 constexpr int kMaxDepth = 256;
+// The reader is fed this much at a time, each piece checked by the guard first.
+constexpr qint64 kChunk = 64 * 1024;
 
 const QString kGpx10Namespace = QStringLiteral("http://www.topografix.com/GPX/1/0");
 const QString kGpx10Schema = QStringLiteral("http://www.topografix.com/GPX/1/0/gpx.xsd");
@@ -54,11 +58,24 @@ bool CorrectlyEncoded(QStringView text)
     return true;
 }
 
-enum class ReadStatus { Ok, NotLoaded, WrongRoot };
+enum class ReadStatus { Ok, NotLoaded, WrongRoot, TooLarge };
+
+// The database the found waypoints go into: its size without them, and the limit.
+struct CRoom {
+    std::size_t count = 0; // waypoints there already
+    qint64 body = 0;       // their bytes, without the count
+    qint64 limit = 0;
+
+    bool Holds(std::size_t more, qint64 moreBody) const
+    {
+        return EncodedCountSize(count + more) + body + moreBody <= limit;
+    }
+};
 
 // Collects the file's waypoints in document order; never touches the caller's list, so that a
 // file that fails half-way adds nothing.
-ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<CWaypoint>& found, QString& why)
+ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, const CRoom& room,
+                         std::vector<CWaypoint>& found, QString& why)
 {
     const bool gpx = type == WaypointFileType::GPX;
     const QLatin1StringView rootName(gpx ? "gpx" : "loc");
@@ -67,7 +84,12 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
     const QLatin1StringView descName(gpx ? "desc" : "type");
     const QLatin1StringView coordName("coord");
 
-    QXmlStreamReader reader(&device);
+    // Fed piece by piece, so that the guard sees every byte before the reader does.
+    QXmlStreamReader reader;
+    CXmlGuard guard;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    bool sourceDone = false;
+    qint64 foundBody = 0;
     int depth = 0;
     QString ns; // the root's namespace: only children in the same one are read
 
@@ -79,13 +101,38 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
     enum class Field { None, Name, Desc } field = Field::None;
     QString text;
 
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid &&
+            reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !sourceDone) {
+            const qint64 got = device.read(chunk.data(), kChunk);
+            if (got < 0) {
+                why = device.errorString();
+                return ReadStatus::NotLoaded;
+            }
+            if (got == 0) {
+                sourceDone = true; // the reader now tells a document cut short
+                continue;
+            }
+            if (!guard.Scan(chunk.constData(), got)) {
+                why = guard.Why();
+                return ReadStatus::NotLoaded;
+            }
+            reader.addData(QByteArray(chunk.constData(), got));
+            continue;
+        }
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) break;
+        switch (token) {
         case QXmlStreamReader::DTD:
             // Internal entities would be expanded on every reference (the "billion laughs");
-            // external ones must never be fetched. No waypoint file needs either.
+            // external ones must never be fetched. Declared attribute defaults would be added to
+            // every element, past the guard's count. No waypoint file needs any of them.
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1StringView("<!ENTITY"))) {
                 why = AtLine(reader, QStringLiteral("The file declares entities; such files are not read."));
+                return ReadStatus::NotLoaded;
+            }
+            if (reader.text().contains(QLatin1StringView("<!ATTLIST"))) {
+                why = AtLine(reader, QStringLiteral("The file declares attribute lists; such files are not read."));
                 return ReadStatus::NotLoaded;
             }
             break;
@@ -130,7 +177,15 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
             }
             break;
         case QXmlStreamReader::Characters: // CDATA sections included
-            if (field != Field::None) text += reader.text();
+            if (field != Field::None) {
+                // Pieces between child elements are bounded one by one; so is their sum.
+                if (text.size() + reader.text().size() > CXmlGuard::kMaxPiece) {
+                    why = AtLine(reader, QStringLiteral("A name or description is longer than %1 characters.")
+                                             .arg(CXmlGuard::kMaxPiece));
+                    return ReadStatus::NotLoaded;
+                }
+                text += reader.text();
+            }
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 3 && field != Field::None) {
@@ -142,7 +197,18 @@ ReadStatus ReadWaypoints(QIODevice& device, WaypointFileType type, std::vector<C
                 field = Field::None;
             } else if (depth == 2 && inItem) {
                 // A LOC waypoint without a position is no waypoint.
-                if (gpx || haveCoord) found.push_back(current);
+                if (gpx || haveCoord) {
+                    // Stopped as soon as the database would pass its limit, so that a file of
+                    // millions of waypoints costs neither the memory nor the time.
+                    foundBody += EncodedSize(current);
+                    if (!room.Holds(found.size() + 1, foundBody)) {
+                        why = QStringLiteral("With this file the waypoint database would be larger than %1; "
+                                             "nothing was imported.")
+                                  .arg(LargestDatabaseText());
+                        return ReadStatus::TooLarge;
+                    }
+                    found.push_back(current);
+                }
                 inItem = false;
             }
             --depth;
@@ -233,8 +299,13 @@ CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypoin
     CImportResult result;
     std::vector<CWaypoint> found;
     QString why;
-    switch (ReadWaypoints(source, type, found, why)) {
+    CRoom room;
+    room.count = list.size();
+    room.body = EncodedSize(list) - EncodedCountSize(list.size());
+    room.limit = LargestDatabase();
+    switch (ReadWaypoints(source, type, room, found, why)) {
     case ReadStatus::NotLoaded: result.error = LoadFailed(why); return result;
+    case ReadStatus::TooLarge:
     case ReadStatus::WrongRoot:
         result.error = QStringLiteral("import attempt failed!\n\n") + why;
         return result;
@@ -246,12 +317,14 @@ CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypoin
     return result;
 }
 
-CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, const QString& webAddress)
+CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, const QString& webAddress,
+                              const QStringList& databases)
 {
-    QSaveFile file(path);
-    // Unbuffered, and the document handed over in one write: through the file's own buffer a
-    // short write at commit (a full disk) goes unseen, and the cut file replaces the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return ExportFailed(path, file.errorString());
+    for (const QString& database : databases)
+        if (platform::SameFile(path, database))
+            return ExportFailed(path, QStringLiteral("It is the waypoint database being exported."));
+    const platform::CSaveTarget target = platform::InspectSaveTarget(path);
+    if (target.mode == platform::SaveMode::Refuse) return ExportFailed(path, target.reason);
 
     QByteArray document;
     QXmlStreamWriter writer(&document);
@@ -277,12 +350,10 @@ CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, co
     writer.writeEndElement();
     writer.writeEndDocument();
 
-    if (writer.hasError() || file.write(document) != document.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (writer.hasError()) return ExportFailed(path, QStringLiteral("The document could not be made."));
+    QString why;
+    if (platform::SaveFileBytes(path, document, &why) != platform::SaveStatus::Saved)
         return ExportFailed(path, why);
-    }
-    if (!file.commit()) return ExportFailed(path, file.errorString());
 
     CExportResult result;
     result.ok = true;

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/archive.h"
 #include "platform/paths.h"
+#include "platform/savetarget.h"
 
 namespace {
 
@@ -18,10 +18,15 @@ namespace {
 // A count that needs more than the file holds is refused before anything is built.
 constexpr qsizetype kSmallestWaypoint = 1 + 3 * 8 + 1 + 2 * 4;
 
-// Far beyond any real database (a hundred thousand waypoints take a few megabytes). A larger file
-// is not read into memory at all; it is treated as one that cannot be opened, so it is left alone
-// and never replaced.
-constexpr qint64 kLargestDatabase = qint64{256} * 1024 * 1024;
+// A lower limit set by a test; 0 for the default.
+qint64 g_nLargestDatabase = 0;
+
+// An archive string of n UTF-16 units: the wide marker, the length prefix, the units.
+qint64 EncodedStringSize(qsizetype n)
+{
+    const qint64 prefix = n < 255 ? 1 : n < 65534 ? 3 : 7;
+    return 3 + prefix + 2 * qint64{n};
+}
 
 enum class ReadStatus { Ok, CannotOpen, Damaged };
 
@@ -73,7 +78,9 @@ ReadStatus ReadFileBytes(const QString& path, QByteArray& data)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return ReadStatus::CannotOpen;
-    if (file.size() > kLargestDatabase) return ReadStatus::CannotOpen;
+    // Larger than any save writes: not read into memory at all, and treated as one that cannot be
+    // opened, so it is left alone and never replaced.
+    if (file.size() > LargestDatabase()) return ReadStatus::CannotOpen;
     data = file.readAll();
     if (file.error() != QFileDevice::NoError) return ReadStatus::CannotOpen;
     return ReadStatus::Ok;
@@ -132,6 +139,32 @@ QString DamageReport(const QString& path, const QByteArray& data)
 
 } // namespace
 
+qint64 LargestDatabase() { return g_nLargestDatabase > 0 ? g_nLargestDatabase : kLargestDatabase; }
+
+void SetLargestDatabase(qint64 bytes) { g_nLargestDatabase = std::clamp<qint64>(bytes, 0, kLargestDatabase); }
+
+QString LargestDatabaseText()
+{
+    const qint64 limit = LargestDatabase();
+    if (limit % (1024 * 1024) == 0) return QStringLiteral("%1 MiB").arg(limit / (1024 * 1024));
+    return QStringLiteral("%1 bytes").arg(limit);
+}
+
+qint64 EncodedCountSize(std::size_t n) { return n < 65535 ? 2 : 6; }
+
+qint64 EncodedSize(const CWaypoint& waypoint)
+{
+    return EncodedStringSize(waypoint.m_strName.size()) + 3 * 8 +
+           EncodedStringSize(waypoint.m_strDescription.size()) + 2 * 4;
+}
+
+qint64 EncodedSize(const CWaypointList& list)
+{
+    qint64 size = EncodedCountSize(list.size());
+    for (const CWaypoint& waypoint : list) size += EncodedSize(waypoint);
+    return size;
+}
+
 QByteArray EncodeWaypoints(const CWaypointList& list)
 {
     QByteArray data;
@@ -175,33 +208,25 @@ bool ReadWaypointFile(const QString& path, CWaypointList& list, QString* error)
 
 bool WriteWaypointFile(const CWaypointList& list, const QString& path, QString* error)
 {
-    if (list.size() > std::numeric_limits<std::uint32_t>::max()) {
-        if (error) *error = QStringLiteral("Unable to save\nWaypoint-Database.\nToo many waypoints.");
+    // Checked before a byte is encoded; the count always fits below the size limit.
+    if (EncodedSize(list) > LargestDatabase()) {
+        if (error)
+            *error = QStringLiteral("Unable to save\nWaypoint-Database.\nThe waypoints would take more than %1.")
+                         .arg(LargestDatabaseText());
         return false;
     }
-    QSaveFile file(path);
-    // Unbuffered: the archive writes its own 4096-byte blocks, and each write then reports a
-    // short write on a full disk. Through the file's own buffer a short write at the final flush
-    // went unnoticed and the cut file was renamed over the database.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    QString why;
+    switch (platform::SaveFileBytes(path, EncodeWaypoints(list), &why)) {
+    case platform::SaveStatus::Saved: return true;
+    case platform::SaveStatus::Refused:
+    case platform::SaveStatus::CannotOpen:
         if (error) *error = UnableToOpen();
         return false;
-    }
-    bool written = false;
-    {
-        CArchiveWriter archive(file);
-        WriteList(archive, list);
-        written = archive.Flush();
-    }
-    const QString writeError = file.errorString();
-    if (!written || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Unable to save\nWaypoint-Database.\n%1\n%2")
-                         .arg(Shown(path), written ? file.errorString() : writeError);
-        file.cancelWriting();
+    case platform::SaveStatus::NotWritten:
+        if (error) *error = QStringLiteral("Unable to save\nWaypoint-Database.\n%1\n%2").arg(Shown(path), why);
         return false;
     }
-    return true;
+    return false;
 }
 
 bool SaveWaypoints(const CWaypointList& list, const QString& path, QString* error)
@@ -266,11 +291,9 @@ bool InstallWorldpoints(const QString& dataDir, QString* error)
     }
     const QByteArray data = in.readAll();
     QDir().mkpath(dataDir);
-    QSaveFile out(target);
-    // Unbuffered, so that a short write shows (see WriteWaypointFile).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
-        if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), out.errorString());
-        out.cancelWriting();
+    QString why;
+    if (platform::SaveFileBytes(target, data, &why) != platform::SaveStatus::Saved) {
+        if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), why);
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 #include "waypoints/waypoint.h"
 
 inline constexpr char kWaypointsFileName[] = "Waypoints.wdb";
@@ -46,9 +48,29 @@ bool SaveWaypoints(const CWaypointList& list, const QString& path, QString* erro
 // 0; reserved fields 0, since list elements are copies); on failure list is unchanged and *error
 // says why (kUnableToOpenDatabase, or that the file is damaged).
 bool ReadWaypointFile(const QString& path, CWaypointList& list, QString* error);
-// One file, written atomically (temporary file renamed over path). Reserved fields are written as
-// they are in the list (0 for every list element, see CWaypoint).
+// One file, written atomically (temporary file renamed over path), or straight into a FIFO or
+// device; a folder is refused, and so is a list larger than LargestDatabase(). Reserved fields are
+// written as they are in the list (0 for every list element, see CWaypoint).
 bool WriteWaypointFile(const CWaypointList& list, const QString& path, QString* error);
+
+// The largest database written or read: far beyond any real one (a hundred thousand waypoints take
+// a few megabytes), and the same for both sides, so that nothing is saved that could not be opened
+// again. A larger file is not read at all; a list that would encode larger is not written, and an
+// import that would make it larger is refused as a whole.
+inline constexpr qint64 kLargestDatabase = qint64{256} * 1024 * 1024;
+// The limit in force: kLargestDatabase, unless a test lowered it.
+qint64 LargestDatabase();
+// For tests only, so that the limit can be reached without writing 256 MiB: bytes is clamped to
+// kLargestDatabase (the limit is never raised); 0 gives the default back.
+void SetLargestDatabase(qint64 bytes);
+// "256 MiB" (or the lowered limit in bytes), for messages.
+QString LargestDatabaseText();
+
+// What EncodeWaypoints would write, counted without encoding: the count that heads a list of n,
+// one waypoint, and a whole list.
+qint64 EncodedCountSize(std::size_t n);
+qint64 EncodedSize(const CWaypoint& waypoint);
+qint64 EncodedSize(const CWaypointList& list);
 
 // The bytes of a database, and back (all or nothing; false leaves list unchanged).
 QByteArray EncodeWaypoints(const CWaypointList& list);
