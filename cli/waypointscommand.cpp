@@ -11,20 +11,30 @@
 //       adds the file's waypoints at the head of FILE.wdb (a missing FILE.wdb is an empty one) and
 //       prints "N waypoint(s) successfully imported."; FILE.wdb is written only when N is not 0.
 //   waypoints export FILE.wdb TARGET.gpx
-//       prints "N waypoints successfully exported."
+//       prints "N waypoints successfully exported."; on standard error when TARGET is standard
+//       output (/dev/stdout), so that the document stays whole. A FIFO or device is written into,
+//       a folder or FILE.wdb itself is refused.
 //
-// Exit 0 on success, 1 when a file cannot be read or written (nothing is written then), 2 for
-// wrong arguments.
+// Exit 0 on success, 1 when a file cannot be read or written (nothing is written then) or standard
+// output cannot be written (the reason on standard error), 2 for wrong arguments.
+//
+// TERVION_LARGEST_DATABASE=BYTES lowers the database size limit, for tests; it is never raised.
 #include "cli/waypointscommand.h"
 
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/numtext.h"
 #include "waypoints/exchange.h"
@@ -52,6 +62,35 @@ int Fail(const QString& message)
 {
     std::cerr << "tervion-cli: " << OneLine(message) << "\n";
     return 1;
+}
+
+// Standard output written directly, so that a failed write (a full disk, /dev/full) is told with
+// its reason instead of ending in silence.
+int Print(const std::string& text)
+{
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            return Fail(QStringLiteral("standard output: ") + QString::fromLocal8Bit(std::strerror(error)));
+        }
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+bool IsStandardOutput(const QString& path)
+{
+    struct stat out {
+    }, target{};
+    if (::fstat(STDOUT_FILENO, &out) != 0 ||
+        ::stat(QFileInfo(path).filePath().toLocal8Bit().constData(), &target) != 0)
+        return false;
+    return out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
 std::string Field(const QString& text)
@@ -91,9 +130,7 @@ int List(const std::vector<std::string_view>& a)
         out += Field(w.m_strDescription);
         out += '\n';
     }
-    std::cout << out;
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    return Print(out);
 }
 
 int Import(const std::vector<std::string_view>& a, const std::function<int(const std::string&)>& usage)
@@ -117,19 +154,24 @@ int Import(const std::vector<std::string_view>& a, const std::function<int(const
     if (!result.error.isEmpty()) return Fail(source + QStringLiteral(": ") + result.error);
     if (result.count != 0 && !SaveWaypoints(list, database, &why))
         return Fail(database + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("cannot be written") : why));
-    std::cout << result.CountMessage().toStdString() << "\n";
-    return 0;
+    return Print(result.CountMessage().toStdString() + "\n");
 }
 
 int Export(const std::vector<std::string_view>& a)
 {
+    const QString database = Path(a[0]);
+    const QString target = Path(a[1]);
     CWaypointList list;
     QString why;
-    if (!Read(Path(a[0]), list, why)) return Fail(why);
-    CExportResult result = ExportWaypoints(list, Path(a[1]));
+    if (!Read(database, list, why)) return Fail(why);
+    const bool toStandardOutput = IsStandardOutput(target);
+    CExportResult result = ExportWaypoints(list, target, QString::fromLatin1(kExportWebAddress), {database});
     if (!result.ok) return Fail(result.error);
-    std::cout << result.CountMessage().toStdString() << "\n";
-    return 0;
+    if (toStandardOutput) {
+        std::cerr << result.CountMessage().toStdString() << "\n";
+        return 0;
+    }
+    return Print(result.CountMessage().toStdString() + "\n");
 }
 
 } // namespace
@@ -137,6 +179,7 @@ int Export(const std::vector<std::string_view>& a)
 int WaypointsCommand(const std::vector<std::string_view>& args, const std::function<int(const std::string&)>& usage)
 {
     if (args.empty()) return usage("waypoints wants list, import or export");
+    if (const char* limit = std::getenv("TERVION_LARGEST_DATABASE")) SetLargestDatabase(std::atoll(limit));
     std::string_view sub = args[0];
     std::vector<std::string_view> rest(args.begin() + 1, args.end());
     for (std::string_view r : rest)

@@ -1,7 +1,13 @@
 // tervion-cli waypoints: list, import and export run as a script would run them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +40,11 @@ protected:
         fs::remove_all(m_dir, ec);
     }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Link(const std::string& name, const std::string& target) const
+    {
+        fs::create_symlink(target, Path(name));
+        return Path(name);
+    }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(Path(name), std::ios::binary) << bytes;
@@ -106,7 +117,7 @@ TEST_F(WaypointsCli, FailuresWriteNothing)
 
     struct Case {
         std::vector<std::string> args;
-        const char* message;   // in what is said on standard error
+        std::string message;   // in what is said on standard error
         std::string untouched; // a file that must not change (or not appear)
     };
     const Case cases[] = {
@@ -129,7 +140,14 @@ TEST_F(WaypointsCli, FailuresWriteNothing)
          Path("missing.wdb")},
         {{"waypoints", "export", damaged, Path("none.gpx")}, "damaged.wdb: ", Path("none.gpx")},
         {{"waypoints", "export", db, Path("no/such/folder/x.gpx")}, "failed to save file! ", Path("no")},
-        {{"waypoints", "export", db, m_dir.string()}, "failed to save file! ", db},
+        {{"waypoints", "export", db, m_dir.string()},
+         "failed to save file! " + m_dir.string() + ": It is a folder.",
+         db},
+        // GPX written over the database being read would leave nothing to read.
+        {{"waypoints", "export", db, db},
+         "failed to save file! " + db + ": It is the waypoint database being exported.",
+         db},
+        {{"waypoints", "export", db, Link("link.gpx", db)}, "It is the waypoint database being exported.", db},
     };
     for (const Case& c : cases) {
         std::string was = fs::exists(c.untouched) ? testdata::ReadFile(c.untouched) : std::string("(none)");
@@ -174,4 +192,105 @@ TEST_F(WaypointsCli, WrongArgumentsGiveTheUsage)
         EXPECT_NE(r.err.find("tervion-cli waypoints import SOURCE.gpx|SOURCE.loc FILE.wdb"), std::string::npos);
     }
     EXPECT_EQ(testdata::ReadFile(db), before);
+}
+
+// What standard output and special files get: a pipe, a FIFO, a device node, a full disk.
+TEST_F(WaypointsCli, SpecialTargetsAreWrittenIntoNeverReplaced)
+{
+    std::string db = Database("db.wdb", kGpx);
+
+    // Standard output is the document, whole; the count goes to standard error.
+    testproc::Result r = Cli({"waypoints", "export", db, "/dev/stdout"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("<?xml version='1.0' encoding='UTF-8'?>\n<gpx", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 7), "</gpx>\n");
+    EXPECT_EQ(r.err, "2 waypoints successfully exported.\n");
+
+    // A FIFO nobody reads is refused at once instead of waited for; with a reader it is written into.
+    std::string fifo = Path("fifo.gpx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    r = Cli({"waypoints", "export", db, fifo});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("fifo.gpx: Nothing is reading from it."), std::string::npos) << r.err;
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    r = Cli({"waypoints", "export", db, fifo}); // the small document fits the pipe's buffer
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "2 waypoints successfully exported.\n");
+    std::string read;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(read.rfind("<?xml", 0), 0u) << read;
+    EXPECT_NE(read.find("<name>Marienplatz</name>"), std::string::npos) << read;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // Device nodes made here where this user may (copies of /dev/full and /dev/null).
+    const std::string full = Path("full"), null = Path("null");
+    if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0 &&
+        ::mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        r = Cli({"waypoints", "export", db, full});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("full: No space left on device"), std::string::npos) << r.err;
+        r = Cli({"waypoints", "export", db, null});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "2 waypoints successfully exported.\n");
+        EXPECT_TRUE(fs::is_character_file(full));
+        EXPECT_TRUE(fs::is_character_file(null));
+    } else {
+        std::cout << "[ INFO ] no device nodes for this user; those cases not run\n";
+    }
+}
+
+// Standard output on a full disk: the reason on standard error and exit 1, never silence.
+TEST_F(WaypointsCli, AFullStandardOutputSaysWhy)
+{
+    std::string db = Database("db.wdb", kGpx);
+    const std::vector<std::string> commands = {
+        "waypoints list " + db,
+        "waypoints export " + db + " /dev/stdout",
+        "waypoints import " + Write("more.gpx", kGpx) + " " + db,
+    };
+    for (const std::string& command : commands) {
+        testproc::Result r = testproc::Execute(
+            {"sh", "-c", "exec " + std::string(TERVION_CLI) + " " + command + " > /dev/full"});
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << command << ": " << r.err;
+        EXPECT_EQ(r.err.find("Unknown error"), std::string::npos) << r.err;
+    }
+}
+
+// What is written must read again: an import that would take the database past its limit (lowered
+// here) is refused as a whole and the database is left as it was.
+TEST_F(WaypointsCli, AnImportPastTheSizeLimitIsRefusedWhole)
+{
+    std::string db = Database("db.wdb", kGpx);
+    const std::string before = testdata::ReadFile(db);
+    std::string many = "<gpx>";
+    for (int i = 0; i < 40; ++i) many += "<wpt lat='1' lon='2'/>";
+    many += "</gpx>";
+    const std::string source = Write("many.gpx", many);
+    auto run = [&](const std::string& limit) {
+        return testproc::Execute({"sh", "-c",
+                                  "TERVION_LARGEST_DATABASE=" + limit + " exec " + std::string(TERVION_CLI) +
+                                      " waypoints import " + source + " " + db});
+    };
+    testproc::Result r = run("1000");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("import attempt failed! With this file the waypoint database would be larger than 1000 bytes; "
+                         "nothing was imported."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(testdata::ReadFile(db), before);
+    // Still readable and whole.
+    r = Cli({"waypoints", "list", db});
+    EXPECT_EQ(r.out, kListed);
+
+    // Under a limit it fits, it goes in.
+    r = run("100000");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "40 waypoint(s) successfully imported.\n");
 }
