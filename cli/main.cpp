@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/numtext.h"
+#include "cli/mapscommand.h"
 #include "cli/statejson.h"
 #include "cli/waypointscommand.h"
 #include "geo/distance.h"
@@ -28,7 +29,12 @@ const char kUsage[] =
     "       tervion-cli length METRES SYSTEM                (SYSTEM 1 metric, 2 imperial, 3 nautic)\n"
     "       tervion-cli waypoints list FILE.wdb             (NAME LAT LON RADIUS DESCRIPTION, tab-separated)\n"
     "       tervion-cli waypoints import SOURCE.gpx|SOURCE.loc FILE.wdb\n"
-    "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n";
+    "       tervion-cli waypoints export FILE.wdb TARGET.gpx\n"
+    "       tervion-cli maps list FILE.tdb                  (NAME PATH WIDTH HEIGHT yes|no, then per point X Y LAT\n"
+    "                                                       LON LABEL, tab-separated)\n"
+    "       tervion-cli maps add FILE.tdb IMAGE [NAME]\n"
+    "       tervion-cli maps refpoint FILE.tdb MAP X Y LAT LON [LABEL]   (MAP: index from 0, or name)\n"
+    "       tervion-cli maps locate FILE.tdb LAT LON        (NAME X Y of the map chosen for the position)\n";
 
 int Usage(const std::string& why = {})
 {
@@ -207,6 +213,7 @@ int main(int argc, char** argv)
     if (command == "length") return LengthCommand(args);
     if (command == "waypoints")
         return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
+    if (command == "maps") return MapsCommand(args, [](const std::string& why) { return Usage(why); });
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;
