@@ -1,8 +1,25 @@
 #include "link/nmealog.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "link/logrates.h"
+
+namespace {
+
+// Why a write failed, in the system's own words ("No space left on device"). "File too large"
+// alone reads as if the log were at fault: say it met a limit (the file system's, or ulimit -f).
+QString WriteFailureReason(int error)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EFBIG)
+        return reason + QStringLiteral(": the log has reached the largest size a file may have here.");
+    return reason + QLatin1Char('.');
+}
+
+} // namespace
 
 CNMEALog::CNMEALog(CLogRates& rates) : m_rates(rates) {}
 
@@ -41,15 +58,24 @@ bool CNMEALog::Decide(int sentenceType, bool gsvMore, double epoch)
 void CNMEALog::Write(std::string_view bytes)
 {
     if (!m_file.isOpen() || bytes.empty()) return;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (m_file.write(bytes.data(), size) != size) {
-        Fail(m_file.errorString());
-        return;
+    // Straight to the descriptor: a line that fits only in part (the disk fills up, the
+    // file-size limit is reached) is taken as far as it goes, and the next write tells the
+    // system's reason, where QFile would report a short write as "Unknown error".
+    const int fd = m_file.handle();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail(n < 0 ? WriteFailureReason(errno) : QStringLiteral("Nothing could be written."));
+            return;
+        }
+        done += static_cast<std::size_t>(n);
     }
     // Writing into a file that was deleted succeeds but keeps nothing: stop rather than log the
     // rest of the trip into nowhere.
     struct stat info {};
-    if (::fstat(m_file.handle(), &info) == 0 && info.st_nlink == 0) Fail("The file was removed.");
+    if (::fstat(fd, &info) == 0 && info.st_nlink == 0) Fail("The file was removed.");
 }
 
 void CNMEALog::Fail(const QString& reason)

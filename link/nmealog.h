@@ -34,8 +34,9 @@ public:
     void Stop();
     QString Path() const { return m_file.isOpen() ? m_file.fileName() : QString(); }
 
-    // Called once when a write fails (disk full, the file removed, an I/O error); logging has
-    // stopped by then. What was written before stays in the file.
+    // Called once when a write fails (disk full, the file-size limit, the file removed, an I/O
+    // error); logging has stopped by then, and the message ends with the reason. What was
+    // written before stays in the file, up to the byte that did not fit.
     void SetFailureHandler(std::function<void(const QString& message)> handler)
     {
         m_onFailure = std::move(handler);

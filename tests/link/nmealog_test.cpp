@@ -16,6 +16,7 @@
 #include "nmea/linesplitter.h"
 #include "nmea/parser.h"
 #include "platform/paths.h"
+#include "support/filesizelimit.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
 #include "support/testdata.h"
@@ -213,6 +214,7 @@ TEST(NMEALog, AFailingWriteStopsLoggingAndSaysSoOnce)
         EXPECT_TRUE(reports[0].startsWith("Failed to write log file. Logging stopped."))
             << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains("/dev/full"));
+        EXPECT_TRUE(reports[0].endsWith("\nNo space left on device.")) << reports[0].toStdString();
     }
 
     // The file taken away under the log: writing would go nowhere.
@@ -239,6 +241,36 @@ TEST(NMEALog, AFailingWriteStopsLoggingAndSaysSoOnce)
         log.Write("lost\r\n");
         EXPECT_FALSE(log.IsLogging());
     }
+}
+
+// Under a file-size limit (ulimit -f, or a file system's largest file) the line that crosses it is
+// written as far as it fits; the log stops there and says why, not "Unknown error".
+TEST(NMEALog, TheFileSizeLimitStopsLoggingWithItsReason)
+{
+    CLogRates rates;
+    CNMEALog log(rates);
+    QStringList reports;
+    log.SetFailureHandler([&](const QString& message) { reports << message; });
+    const QString path = platform::DataFile("limited.nmea");
+    ASSERT_TRUE(log.Create(path, nullptr));
+    const std::string line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    constexpr std::size_t kLimit = 1000; // not a whole number of lines
+    std::string offered;
+    {
+        CFileSizeLimit limit(kLimit);
+        ASSERT_TRUE(limit.Ok());
+        for (int i = 0; i < 20; ++i) {
+            log.Write(line);
+            offered += line;
+        }
+    }
+    EXPECT_FALSE(log.IsLogging());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("Failed to write log file. Logging stopped.\n" + path + "\n"))
+        << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains("File too large")) << reports[0].toStdString();
+    EXPECT_FALSE(reports[0].contains("Unknown error"));
+    EXPECT_EQ(FileBytes(path), offered.substr(0, kLimit));
 }
 
 // Real logs through the line splitter, the real intake and the rates; the file must hold exactly
