@@ -15,7 +15,19 @@ void OnSignal(int number)
     ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
     (void)ignored;
 }
+// Caught rather than ignored: the write still fails with EFBIG, and the programs started from
+// here (help viewer, browser) get the default back with exec, as an ignored signal would not.
+void OnFileSizeLimit(int) {}
 } // namespace
+
+void CSignalWatcher::SurviveFileSizeLimit()
+{
+    struct sigaction action {};
+    action.sa_handler = OnFileSizeLimit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
 
 CSignalWatcher::CSignalWatcher(QObject* parent) : QObject(parent)
 {

@@ -12,6 +12,11 @@ public:
     explicit CSignalWatcher(QObject* parent = nullptr);
     ~CSignalWatcher() override;
 
+    // Keeps SIGXFSZ from ending the program: a write past the file-size limit (ulimit -f) then
+    // fails with EFBIG, and the code that wrote says so. Holds for every thread (the sound
+    // client's too); call it first thing in main.
+    static void SurviveFileSizeLimit();
+
 signals:
     void Terminate(int signalNumber);
 
