@@ -14,6 +14,7 @@
 #include <array>
 
 #include "platform/registrykey.h"
+#include "platform/shorttext.h"
 
 namespace {
 
@@ -266,14 +267,17 @@ void CSerialSettingsDlg::FillControls()
 {
     // Listed afresh each time: a receiver may have been plugged in since the last showing.
     QStringList ports = SystemPorts();
-    if (!m_strPort.isEmpty() && !ports.contains(m_strPort)) ports << m_strPort;
+    // A stored name of megabytes (a damaged or hostile file) is shown cut; OK keeps it whole
+    // unless the user changed it.
+    m_strShownPort = platform::ShownLine(m_strPort);
+    if (!m_strPort.isEmpty() && !ports.contains(m_strPort)) ports << m_strShownPort;
     m_pPort->clear();
     m_pPort->addItems(ports);
-    const int found = m_pPort->findText(m_strPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int found = m_pPort->findText(m_strShownPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (found >= 0)
         m_pPort->setCurrentIndex(found);
     else
-        m_pPort->setEditText(m_strPort);
+        m_pPort->setEditText(m_strShownPort);
 
     m_pBaud->setCurrentIndex(m_nBaud);
     m_pProtocol->setCurrentIndex(m_nProtocol);
@@ -293,7 +297,8 @@ void CSerialSettingsDlg::done(int result)
 {
     if (result == QDialog::Accepted) {
         // Surrounding blanks are never part of a device name; everything else is used as typed.
-        m_strPort = m_pPort->currentText().trimmed();
+        const QString typed = m_pPort->currentText();
+        if (typed != m_strShownPort || m_strShownPort == m_strPort) m_strPort = typed.trimmed();
         m_nBaud = std::max(0, m_pBaud->currentIndex());
         m_nProtocol = std::max(0, m_pProtocol->currentIndex());
         m_nParity = std::max(0, m_pParity->currentIndex());

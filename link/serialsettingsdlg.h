@@ -64,6 +64,7 @@ private:
 
     bool m_bConfigured = false;
     QString m_strPort;
+    QString m_strShownPort; // m_strPort as the port box shows it
     int m_nBaud = 0;
     int m_nProtocol = 0;
     int m_nParity = 0;

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/shorttext.h"
+
 namespace platform {
 
 namespace {
@@ -46,13 +48,16 @@ int ResultOf(QMessageBox::StandardButton button)
 
 } // namespace
 
-int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
+int MessageBox(QWidget* parent, const QString& wholeText, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
-    if (g_handler) return g_handler(MessageRequest{text, caption, icon, buttons});
+    // Messages carry outside text (a waypoint's name, a file's path): a megabyte of it would take
+    // the box seconds to lay out.
+    const QString text = ShownText(wholeText);
+    if (g_handler) return g_handler(MessageRequest{text, ShownLine(caption), icon, buttons});
     // Without a widget application there is nowhere to show a box; closing it is the honest answer.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return ID_CANCEL;
 
-    QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), parent);
+    QMessageBox box(IconOf(icon), ShownLine(caption), text, ButtonsOf(buttons), parent);
     // A box without a caption carries the program's name, as the handheld's did.
     if (caption.isEmpty()) box.setWindowTitle(QApplication::applicationDisplayName());
     box.exec();

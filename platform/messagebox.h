@@ -21,7 +21,8 @@ struct MessageRequest {
 };
 
 // Shows the box and returns the button pressed. Escape or closing the box counts as Cancel; where
-// there is none, as No (YesNo) or OK (OK alone).
+// there is none, as No (YesNo) or OK (OK alone). A long text is cut for showing (ShownText), and
+// so is what the test handler is given.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption,
                MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None);
 

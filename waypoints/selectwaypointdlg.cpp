@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/shorttext.h"
+
 CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current, CoordFormat format,
                                        QWidget* parent)
     : QDialog(parent), m_list(list), m_pCurrent(current), m_pSelected(current), m_format(format)
@@ -71,7 +73,9 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
         for (const CWaypoint& waypoint : m_list) {
             std::string position;
             waypoint.m_position.Format(position, " : ", m_format);
-            rows.append(new QTreeWidgetItem(QStringList{waypoint.m_strName, QString::fromStdString(position)}));
+            // Names come from files of any origin: a megabyte of one would freeze the list.
+            rows.append(new QTreeWidgetItem(
+                QStringList{platform::ShownLine(waypoint.m_strName), QString::fromStdString(position)}));
         }
         m_pList->addTopLevelItems(rows);
         for (int column = 0; column < 2; ++column) m_pList->resizeColumnToContents(column);
@@ -93,7 +97,7 @@ void CSelectWaypointDlg::OnSelectionChanged()
     const int index = m_pList->indexOfTopLevelItem(selected.first());
     if (index < 0 || index >= static_cast<int>(m_list.size())) return;
     m_nSelected = index;
-    m_pDescription->setText(std::next(m_list.begin(), index)->m_strDescription);
+    m_pDescription->setText(platform::ShownLine(std::next(m_list.begin(), index)->m_strDescription));
     m_pDescription->setCursorPosition(0);
     m_pDescription->show();
 }

@@ -15,6 +15,7 @@
 
 #include "link/serialsettingsdlg.h"
 #include "platform/registrykey.h"
+#include "platform/shorttext.h"
 
 namespace {
 
@@ -266,6 +267,27 @@ TEST(SerialSettings, PortBoxListsTheSystemDevicesAndTheStoredName)
     });
     EXPECT_EQ(CSerialSettingsDlg::DefaultPort(),
               CSerialSettingsDlg::SystemPorts().value(0, QStringLiteral("/dev/ttyUSB0")));
+}
+
+TEST(SerialSettings, AHugeStoredPortNameIsShownCutAndKeptWhole)
+{
+    // A damaged or hostile settings file: the box shows the start of the name, OK stores it whole.
+    const QString huge = "/tmp/" + QString(200000, QLatin1Char('p'));
+    StoreSettings(huge, 0, 0);
+    CSerialSettingsDlg dlg;
+    EXPECT_EQ(dlg.PortName(), huge);
+    ShowAndAnswer(dlg, true, [&](CSerialSettingsDlg& d) {
+        QComboBox* port = Box(d, "port");
+        for (const QString& item : Items(port)) EXPECT_LE(item.size(), platform::kShownLineLength);
+        EXPECT_EQ(port->currentText(), platform::ShownLine(huge));
+    });
+    EXPECT_EQ(dlg.PortName(), huge);
+    EXPECT_EQ(StoredPort(), huge);
+
+    // A name typed over it is taken as typed.
+    CSerialSettingsDlg again;
+    ShowAndAnswer(again, true, [&](CSerialSettingsDlg& d) { TypePort(d, QStringLiteral("/dev/ttyUSB3")); });
+    EXPECT_EQ(StoredPort(), QStringLiteral("/dev/ttyUSB3"));
 }
 
 TEST(SerialSettings, PortsAreOrderedUsbFirstInNaturalOrder)

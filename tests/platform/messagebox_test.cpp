@@ -14,6 +14,7 @@
 
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
+#include "platform/shorttext.h"
 #include "support/seams.h"
 
 namespace {
@@ -117,6 +118,29 @@ TEST(MessageBox, RealBoxShowsCaptionIconAndButtonsAndReportsThePress)
     platform::MessageBox(nullptr, "3 waypoint(s) successfully imported.", QString());
     EXPECT_EQ(title, QApplication::applicationDisplayName());
     EXPECT_TRUE(Seams().messages.empty());
+}
+
+TEST(MessageBox, AHugeTextIsShownCut)
+{
+    // A waypoint's name of a megabyte in its arrival message, and a caption as long.
+    const QString name(1 << 20, QLatin1Char('W'));
+    const QString text = "Waypoint\n" + name + "\nreached.";
+    platform::MessageBox(nullptr, text, name);
+    ASSERT_EQ(Seams().messages.size(), 1u);
+    const QString& shown = Seams().messages[0].text;
+    EXPECT_LE(shown.size(), platform::kShownTextLength);
+    EXPECT_EQ(shown, "Waypoint\n" + platform::ShownLine(name) + "\nreached.");
+    EXPECT_EQ(Seams().messages[0].caption.size(), platform::kShownLineLength);
+
+    // The real box too.
+    platform::SetMessageHandler(nullptr);
+    QString real;
+    WhenModal([&](QWidget* modal) {
+        real = static_cast<QMessageBox*>(modal)->text();
+        static_cast<QMessageBox*>(modal)->accept();
+    });
+    platform::MessageBox(nullptr, text, "ERROR");
+    EXPECT_EQ(real, shown);
 }
 
 TEST(FileDialog, SeamRecordsRequestsAndAnswersFromTheQueue)
