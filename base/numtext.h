@@ -78,11 +78,13 @@ inline bool ScanInt(std::string_view text, int& value)
     // Empty, or up to nine plain digits (which cannot overflow), as nearly every field is: read
     // where it is called, since the parsers ask for millions of them.
     if (text.empty()) return false;
-    if (text.size() <= 9 && text[0] >= '0' && text[0] <= '9') {
-        unsigned v = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9') break;
-            v = v * 10 + static_cast<unsigned>(c - '0');
+    const std::size_t size = text.size();
+    unsigned v = static_cast<unsigned char>(text[0] - '0');
+    if (size <= 9 && v < 10) {
+        for (std::size_t i = 1; i < size; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i] - '0');
+            if (digit >= 10) break;
+            v = v * 10 + digit;
         }
         value = static_cast<int>(v);
         return true;

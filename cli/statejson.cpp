@@ -151,7 +151,7 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     // a value the receiver left empty.
     w.Key("satellites");
     w.BeginArray();
-    for (const CSkySatellite& s : p.m_sky.Satellites()) {
+    for (const CSkySatellite& s : p.Sky().Satellites()) {
         w.BeginObject();
         // One key and its value to a line.
         // clang-format off
@@ -167,9 +167,9 @@ std::string StateToJson(const CNMEAParser& p, const CLineCounts& c)
     w.EndArray();
     // The "N of M sats" of the pages.
     w.Key("satellitesInView");
-    w.Int(p.m_sky.InView());
+    w.Int(p.Sky().InView());
     w.Key("satellitesUsed");
-    w.Int(p.m_sky.Used());
+    w.Int(p.Sky().Used());
 
     w.EndObject();
     return w.Text();

@@ -111,7 +111,7 @@ struct State {
     Snapshot sky;
     explicit State(const CNMEAParser& p)
         : of{{Snapshot::Of(p.m_gga), Snapshot::Of(p.m_gsa), Snapshot::Of(p.m_gsv), Snapshot::Of(p.m_rmc)}},
-          sky(Snapshot::Of(p.m_sky))
+          sky(Snapshot::Of(p.Sky()))
     {
     }
 };
@@ -199,7 +199,7 @@ void CheckTokenizer(const CNMEATokenizer& t, std::string_view line)
 // What the satellite view, the List page and the map read, in either mode.
 void CheckSky(const CNMEAParser& parser, int type)
 {
-    const CSky& sky = parser.m_sky;
+    const CSky& sky = parser.Sky();
     const std::vector<CSkySatellite>& sats = sky.Satellites();
     if (!parser.m_bAllSystems) {
         // The GSV table and the latest GSA, record for record; the counts as received.

@@ -189,7 +189,7 @@ CSky ShownSky(const CNMEAParser& parser)
 {
     // With only the GPS talker the parser's sky holds the same, but made once a group is complete;
     // the tables are read live, as the chart always read them.
-    return parser.m_bAllSystems ? parser.m_sky : GpsSky(parser);
+    return parser.m_bAllSystems ? parser.Sky() : GpsSky(parser);
 }
 
 void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN)

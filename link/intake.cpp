@@ -58,7 +58,7 @@ void CSentenceIntake::OnGSV()
     // The sky's counts: with only the GP talker read they are GGA's satellites used and GSV's in
     // view, as always; with every talker, the satellites of all systems. None in view is no
     // reception, not a division by zero.
-    if (m_pMap && m_pMap->ColorCodeReception()) m_pMap->SetReception(m_parser.m_sky.UsedShare());
+    if (m_pMap && m_pMap->ColorCodeReception()) m_pMap->SetReception(m_parser.Sky().UsedShare());
 }
 
 void CSentenceIntake::OnRMC()

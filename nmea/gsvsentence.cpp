@@ -37,9 +37,10 @@ bool CGSVSentence::Read(const CNMEATokenizer& t, std::vector<CSatellite>* blocks
         const bool inTable = slot >= 0 && slot < kMaxSats;
         if (!inTable && !blocks) continue;
         CSatellite sat;
-        int* values[4] = {&sat.m_nPRN, &sat.m_nElevation, &sat.m_nAzimuth, &sat.m_nSNR};
-        for (int k = 0; k < 4; ++k)
-            if (!t.GetInt(f + k, *values[k])) *values[k] = -1;
+        if (!t.GetInt(f, sat.m_nPRN)) sat.m_nPRN = -1;
+        if (!t.GetInt(f + 1, sat.m_nElevation)) sat.m_nElevation = -1;
+        if (!t.GetInt(f + 2, sat.m_nAzimuth)) sat.m_nAzimuth = -1;
+        if (!t.GetInt(f + 3, sat.m_nSNR)) sat.m_nSNR = -1;
         if (inTable) m_sats[slot] = sat;
         if (blocks) blocks->push_back(sat);
     }

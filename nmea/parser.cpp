@@ -150,7 +150,7 @@ void CNMEAParser::ParseAllSystems(int type, int talker)
         m_gsa.Read(t, m_tracker.BeginGSA(system, m_nFixTimes));
         for (int prn : m_gsa.m_usedPRNs)
             if (prn > 0) m_tracker.AddUsed(IdentifySatellite(byRange ? GNSS_UNKNOWN : system, prn));
-        m_tracker.MarkUsed(m_sky.m_satellites);
+        m_bUsedStale = true;
         m_sky.m_nUsed = m_tracker.UsedCount();
         break;
     }
@@ -188,9 +188,20 @@ void CNMEAParser::SkyFromTable()
 
 void CNMEAParser::SkyFromTracker()
 {
-    m_tracker.FillSatellites(m_sky.m_satellites);
-    m_sky.m_nInView = static_cast<int>(m_sky.m_satellites.size());
+    m_bSkyStale = true;
     m_sky.m_nUsed = m_tracker.AnyGSA() ? m_tracker.UsedCount() : m_gga.m_nSatsUsed;
+}
+
+void CNMEAParser::BringSkyUpToDate() const
+{
+    if (m_bSkyStale) {
+        m_tracker.FillSatellites(m_sky.m_satellites); // marks them used too
+        m_sky.m_nInView = static_cast<int>(m_sky.m_satellites.size());
+    } else {
+        m_tracker.MarkUsed(m_sky.m_satellites);
+    }
+    m_bSkyStale = false;
+    m_bUsedStale = false;
 }
 
 // Nothing of the other mode's sky is kept: each mode's rules start from what the sentence
@@ -202,6 +213,8 @@ void CNMEAParser::SwitchMode()
     m_ggaSource = FixSource();
     m_rmcSource = FixSource();
     m_strFixTime.clear();
+    m_bSkyStale = false;
+    m_bUsedStale = false;
     m_sky = CSky();
     m_sky.m_nUsed = m_gga.m_nSatsUsed;
     if (!m_bAllSystems) {

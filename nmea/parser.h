@@ -52,7 +52,16 @@ public:
     // (after every GGA). With every talker: after a complete GSV group of any talker and signal
     // the satellites of the latest group of each, once each; used by the GSA sentences of the
     // current epoch (renewed with every GSA); the counts as CSky says.
-    CSky m_sky;
+    //
+    // Read it through Sky(): with every talker read, the satellites are merged from the groups
+    // and marked used only when someone asks, not after every line (a multi-system receiver
+    // completes eight groups and sends four GSA a second). A test may set m_sky itself.
+    const CSky& Sky() const
+    {
+        if (m_bSkyStale || m_bUsedStale) BringSkyUpToDate();
+        return m_sky;
+    }
+    mutable CSky m_sky;
 
 private:
     // The talker of a fix sentence last read into m_gga or m_rmc, and its time.
@@ -65,6 +74,7 @@ private:
 
     void ParseAllSystems(int type, int talker);
     void SkyFromTable();
+    void BringSkyUpToDate() const;
     void SkyFromTracker();
     void SwitchMode();
 
@@ -74,4 +84,6 @@ private:
     unsigned m_nFixTimes = 0;            // how often it changed: the epochs' clock
     std::vector<CSatellite> m_gsvBlocks; // of the current GSV line
     bool m_bSkyAllSystems = false;       // the mode m_sky was made in
+    mutable bool m_bSkyStale = false;    // a group came complete since m_sky was filled
+    mutable bool m_bUsedStale = false;   // a GSA came since m_sky's satellites were marked
 };

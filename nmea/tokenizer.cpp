@@ -31,9 +31,13 @@ int CNMEATokenizer::Tokenize(std::string_view line)
 
     // The fields refer into our own copy; the scan reads the caller's bytes, which the copy's
     // fresh stores would otherwise hold up.
-    m_line.assign(line.substr(dollar));
     const char* text = line.data() + dollar;
     const std::size_t size = line.size() - dollar;
+    if (m_nLineCapacity < size) {
+        m_nLineCapacity = size < 128 ? 128 : size;
+        m_line = std::make_unique_for_overwrite<char[]>(m_nLineCapacity);
+    }
+    std::memcpy(m_line.get(), text, size);
     if (m_ends.size() < size) m_ends.resize(size);
     std::size_t* ends = m_ends.data();
 
@@ -71,7 +75,10 @@ int CNMEATokenizer::Tokenize(std::string_view line)
                 break;
             }
         }
-        for (int k = 0; k < 8; ++k) running = NMEAChecksumStep(running, static_cast<char>(sum >> (8 * k)));
+        sum ^= sum >> 32;
+        sum ^= sum >> 16;
+        sum ^= sum >> 8;
+        running = static_cast<std::uint8_t>(sum);
     }
     for (; !star && i < scanEnd; ++i) {
         const char ch = text[i];

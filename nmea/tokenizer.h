@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ public:
         if (i < 0 || i >= m_count) return {};
         const std::size_t end = m_ends[static_cast<std::size_t>(i)];
         const std::size_t start = i == 0 ? 0 : m_ends[static_cast<std::size_t>(i) - 1] + 1;
-        return std::string_view(m_line.data() + start, end - start);
+        return std::string_view(m_line.get() + start, end - start);
     }
     // Always assigns: the field's text, empty when the field is empty or absent.
     void GetString(int i, std::string& out) const;
@@ -40,8 +41,11 @@ public:
     std::uint8_t GetChecksum() const { return m_checksum; }
 
 private:
-    // Our own copy of the line from its '$': the fields refer into it until the next line.
-    std::string m_line;
+    // Our own copy of the line from its '$': the fields refer into it until the next line. A
+    // plain buffer, grown as lines need and never cleared: a string's assign cost more than the
+    // rest of a short line's split.
+    std::unique_ptr<char[]> m_line;
+    std::size_t m_nLineCapacity = 0;
     // Where each field ends (its delimiter's place in m_line); a field starts after the one before.
     // Never shorter than the line, so that the split can write a place for every byte.
     std::vector<std::size_t> m_ends;

@@ -139,7 +139,7 @@ void CGPSData::BuildReception()
     const CNMEAParser& p = *m_pParser;
     m_reception.clear();
     m_reception.push_back({QStringLiteral("Satellites in use:"),
-                           Text(tervion::Format("%d of %d sats", p.m_sky.Used(), p.m_sky.InView()))});
+                           Text(tervion::Format("%d of %d sats", p.Sky().Used(), p.Sky().InView()))});
     QString quality = QualityText(p.m_gga.m_nQuality);
     const QString fixType = FixTypeText(p.m_gsa.m_nFixType);
     if (!fixType.isEmpty()) quality += QStringLiteral(" / ") + fixType;

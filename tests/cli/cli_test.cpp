@@ -638,7 +638,7 @@ TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
                       expected.parser.m_gga.m_position.m_dLatitude);
             EXPECT_EQ(state["rmc"]["m_position"]["longitude"].Double(),
                       expected.parser.m_rmc.m_position.m_dLongitude);
-            EXPECT_EQ(state["satellites"].items.size(), expected.parser.m_sky.Satellites().size());
+            EXPECT_EQ(state["satellites"].items.size(), expected.parser.Sky().Satellites().size());
             allStates += r.out;
 
             args.insert(args.begin() + 1, "--each");

@@ -675,13 +675,13 @@ TEST(SatViewSky, ARealReceiverOfFourSystems)
         start = end;
     }
     ASSERT_EQ(placed.view->Satellites(), &parser);
-    const std::vector<CSkySatellite>& sats = parser.m_sky.Satellites();
+    const std::vector<CSkySatellite>& sats = parser.Sky().Satellites();
     ASSERT_GE(sats.size(), 40u);
-    EXPECT_EQ(satview::SystemsIn(parser.m_sky),
+    EXPECT_EQ(satview::SystemsIn(parser.Sky()),
               (std::vector<GnssSystem>{GNSS_GPS, GNSS_GLONASS, GNSS_GALILEO, GNSS_BEIDOU}));
     EXPECT_EQ(placed.view->GetValueText(),
               QString::fromStdString(
-                  tervion::Format("%d of %d sats in use", parser.m_sky.Used(), parser.m_sky.InView())));
+                  tervion::Format("%d of %d sats in use", parser.Sky().Used(), parser.Sky().InView())));
 
     const QImage image = placed.view->Render();
     int checked = 0;

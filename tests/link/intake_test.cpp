@@ -238,7 +238,7 @@ TEST_F(IntakeTest, EveryTalkerWithAllSystems)
     EXPECT_EQ(Feed(WithChecksum("GLGSV,2,1,02,65,40,083,46")), (Calls{"monitor", "decide 2 more", "write"}));
     r.logging = false;
     EXPECT_EQ(Feed(WithChecksum("GLGSV,2,2,02,66,10,100,30")), (Calls{"satellites", "reception 0.500", "monitor"}));
-    EXPECT_EQ(parser.m_sky.InView(), 6);
+    EXPECT_EQ(parser.Sky().InView(), 6);
 }
 
 TEST_F(IntakeTest, MonitorShowsOnlyTickedTypesAndRejectedLinesCountAsOthers)

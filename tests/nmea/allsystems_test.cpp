@@ -31,19 +31,19 @@ struct AllSystemsParser : CNMEAParser {
     std::set<Id> InView() const
     {
         std::set<Id> out;
-        for (const CSkySatellite& s : m_sky.Satellites()) out.insert({s.m_nSystem, s.m_nPRN});
+        for (const CSkySatellite& s : Sky().Satellites()) out.insert({s.m_nSystem, s.m_nPRN});
         return out;
     }
     std::set<Id> UsedSet() const
     {
         std::set<Id> out;
-        for (const CSkySatellite& s : m_sky.Satellites())
+        for (const CSkySatellite& s : Sky().Satellites())
             if (s.m_bUsed) out.insert({s.m_nSystem, s.m_nPRN});
         return out;
     }
     const CSkySatellite* Find(int system, int prn) const
     {
-        for (const CSkySatellite& s : m_sky.Satellites())
+        for (const CSkySatellite& s : Sky().Satellites())
             if (s.m_nSystem == system && s.m_nPRN == prn) return &s;
         return nullptr;
     }
@@ -219,9 +219,9 @@ TEST(AllSystems, GroupsOfEachTalkerAndSignalMakeOneSky)
                                    {GNSS_GLONASS, 70}, {GNSS_GLONASS, 71}, {GNSS_GALILEO, 1},
                                    {GNSS_GALILEO, 5},  {GNSS_BEIDOU, 1},   {GNSS_BEIDOU, 14}};
     EXPECT_EQ(p.InView(), expected);
-    EXPECT_EQ(p.m_sky.InView(), 12);
+    EXPECT_EQ(p.Sky().InView(), 12);
     // Each once, ordered by system and number.
-    const auto& sats = p.m_sky.Satellites();
+    const auto& sats = p.Sky().Satellites();
     EXPECT_TRUE(std::is_sorted(sats.begin(), sats.end(), [](const CSkySatellite& a, const CSkySatellite& b) {
         return std::pair(a.m_nSystem, a.m_nPRN) < std::pair(b.m_nSystem, b.m_nPRN);
     }));
@@ -244,10 +244,10 @@ TEST(AllSystems, LongGroupsAreReadInFull)
                           Group("GB", Range(1, 6))})
         lines.insert(lines.end(), g.begin(), g.end());
     p.FeedAll(lines);
-    EXPECT_EQ(p.m_sky.InView(), 44);
-    ASSERT_EQ(p.m_sky.Satellites().size(), 44u);
+    EXPECT_EQ(p.Sky().InView(), 44);
+    ASSERT_EQ(p.Sky().Satellites().size(), 44u);
     int perSystem[kGnssSystems] = {};
-    for (const CSkySatellite& s : p.m_sky.Satellites()) ++perSystem[s.m_nSystem];
+    for (const CSkySatellite& s : p.Sky().Satellites()) ++perSystem[s.m_nSystem];
     EXPECT_EQ(perSystem[GNSS_GPS], 16);
     EXPECT_EQ(perSystem[GNSS_GLONASS], 12);
     EXPECT_EQ(perSystem[GNSS_GALILEO], 10);
@@ -269,7 +269,7 @@ TEST(AllSystems, GroupsWithAMessageLost)
     p.FeedAll(Group("GP", Range(1, 9)));
     auto gpsInView = [&] {
         std::set<int> out;
-        for (const CSkySatellite& s : p.m_sky.Satellites()) out.insert(s.m_nPRN);
+        for (const CSkySatellite& s : p.Sky().Satellites()) out.insert(s.m_nPRN);
         return out;
     };
     // Message 2 lost.
@@ -288,7 +288,7 @@ TEST(AllSystems, GroupsWithAMessageLost)
     EXPECT_EQ(gpsInView(), std::set<int>(later.begin(), later.end()));
     // A receiver that sees nothing of a system says so with an empty group.
     p.FeedAll({GSV("GP", 1, 1, 0, {})});
-    EXPECT_EQ(p.m_sky.InView(), 0);
+    EXPECT_EQ(p.Sky().InView(), 0);
 }
 
 // A talker that falls silent leaves the sky once the others came round without it.
@@ -299,11 +299,11 @@ TEST(AllSystems, ASilentTalkerLeavesTheSky)
     p.FeedAll(gps);
     p.FeedAll(Group("GL", Range(65, 3)));
     p.FeedAll(Group("GP", Range(1, 9), "1")); // another signal: no new round
-    ASSERT_EQ(p.m_sky.InView(), 12);
+    ASSERT_EQ(p.Sky().InView(), 12);
     p.FeedAll(gps); // the next round begins
-    EXPECT_EQ(p.m_sky.InView(), 12);
+    EXPECT_EQ(p.Sky().InView(), 12);
     p.FeedAll(gps); // a whole round without GLONASS
-    EXPECT_EQ(p.m_sky.InView(), 9);
+    EXPECT_EQ(p.Sky().InView(), 9);
     EXPECT_EQ(p.Find(GNSS_GLONASS, 65), nullptr);
 }
 
@@ -351,7 +351,7 @@ TEST(AllSystems, UsedSatellitesOfOneEpochAreUnited)
         SCOPED_TRACE(c.what);
         AllSystemsParser p;
         p.FeedAll(c.lines);
-        EXPECT_EQ(p.m_sky.Used(), static_cast<int>(c.used.size()));
+        EXPECT_EQ(p.Sky().Used(), static_cast<int>(c.used.size()));
         // Every satellite in view; those used marked.
         p.FeedAll(Group("GP", Range(1, 14)));
         p.FeedAll(Group("GL", Range(65, 32)));
@@ -360,7 +360,7 @@ TEST(AllSystems, UsedSatellitesOfOneEpochAreUnited)
         p.FeedAll(Group("GQ", Range(1, 2)));
         p.FeedAll(Group("GP", {33}, "9"));
         EXPECT_EQ(p.UsedSet(), c.used);
-        EXPECT_EQ(p.m_sky.Used(), static_cast<int>(c.used.size()));
+        EXPECT_EQ(p.Sky().Used(), static_cast<int>(c.used.size()));
     }
 }
 
@@ -385,11 +385,11 @@ TEST(AllSystems, UsedIsGGAsCountUntilAGSACame)
     AllSystemsParser p;
     p.FeedAll(Group("GP", Range(1, 10)));
     p.FeedAll({GGA("GN", "1", 7)});
-    EXPECT_EQ(p.m_sky.Used(), 7);
-    EXPECT_EQ(p.m_sky.InView(), 10);
-    EXPECT_EQ(p.m_sky.UsedShare(), 0.7);
+    EXPECT_EQ(p.Sky().Used(), 7);
+    EXPECT_EQ(p.Sky().InView(), 10);
+    EXPECT_EQ(p.Sky().UsedShare(), 0.7);
     p.FeedAll({GSA("GN", {1, 2, 3}, "1"), GGA("GN", "2", 9)});
-    EXPECT_EQ(p.m_sky.Used(), 3);
+    EXPECT_EQ(p.Sky().Used(), 3);
     EXPECT_EQ(p.UsedSet(), (std::set<Id>{{GNSS_GPS, 1}, {GNSS_GPS, 2}, {GNSS_GPS, 3}}));
 }
 
@@ -451,29 +451,29 @@ TEST(GpsOnlySky, TheTableAndTheLatestGSA)
     const auto group = Group("GP", Range(1, 11));
     for (const std::string& line : group) ASSERT_EQ(feed(line), ST_GSV);
     ASSERT_EQ(feed("GPGSV,3,3,11,09,,,,10,11,222"), ST_GSV); // empty values, a block cut short
-    EXPECT_EQ(p.m_sky.InView(), 11);
-    EXPECT_EQ(p.m_sky.Used(), 7);
-    ASSERT_EQ(p.m_sky.Satellites().size(), 11u);
+    EXPECT_EQ(p.Sky().InView(), 11);
+    EXPECT_EQ(p.Sky().Used(), 7);
+    ASSERT_EQ(p.Sky().Satellites().size(), 11u);
     for (int i = 0; i < 11; ++i) {
-        const CSkySatellite& s = p.m_sky.Satellites()[static_cast<std::size_t>(i)];
+        const CSkySatellite& s = p.Sky().Satellites()[static_cast<std::size_t>(i)];
         const CSatellite& r = p.m_gsv.m_sats[i];
         EXPECT_EQ(s.m_nSystem, GNSS_GPS);
         EXPECT_EQ(std::vector({s.m_nPRN, s.m_nElevation, s.m_nAzimuth, s.m_nSNR}),
                   std::vector({r.m_nPRN, r.m_nElevation, r.m_nAzimuth, r.m_nSNR}));
         EXPECT_EQ(s.m_bUsed, r.m_nPRN == 1 || r.m_nPRN == 3) << r.m_nPRN;
     }
-    EXPECT_EQ(p.m_sky.Satellites()[8].m_nElevation, -1);
+    EXPECT_EQ(p.Sky().Satellites()[8].m_nElevation, -1);
 
     // Mid-group the satellites stay those of the complete group; the count in view is GSV's at
     // once, GGA's count of used ones at once, the used marks with the GSA.
     ASSERT_EQ(feed(GSV("GP", 4, 1, 13, {20, 21, 22, 23})), ST_GSV);
-    EXPECT_EQ(p.m_sky.InView(), 13);
-    EXPECT_EQ(p.m_sky.Satellites()[0].m_nPRN, 1);
+    EXPECT_EQ(p.Sky().InView(), 13);
+    EXPECT_EQ(p.Sky().Satellites()[0].m_nPRN, 1);
     ASSERT_EQ(feed(GSA("GP", {2})), ST_GSA);
-    EXPECT_FALSE(p.m_sky.Satellites()[0].m_bUsed);
-    EXPECT_TRUE(p.m_sky.Satellites()[1].m_bUsed);
+    EXPECT_FALSE(p.Sky().Satellites()[0].m_bUsed);
+    EXPECT_TRUE(p.Sky().Satellites()[1].m_bUsed);
     ASSERT_EQ(feed(GGA("GP", "2", 9)), ST_GGA);
-    EXPECT_EQ(p.m_sky.Used(), 9);
+    EXPECT_EQ(p.Sky().Used(), 9);
     // Other talkers are not read at all.
     const std::string before = Describe(p);
     EXPECT_EQ(feed(GSV("GL", 1, 1, 1, {65})), ST_INVALID);
@@ -482,8 +482,8 @@ TEST(GpsOnlySky, TheTableAndTheLatestGSA)
     // A group of 13: the table's twelve, and GSV's count as received.
     for (int m = 2; m <= 4; ++m)
         ASSERT_EQ(feed(GSV("GP", 4, m, 13, Range(20 + 4 * (m - 1), m < 4 ? 4 : 1))), ST_GSV);
-    EXPECT_EQ(p.m_sky.Satellites().size(), 12u);
-    EXPECT_EQ(p.m_sky.InView(), 13);
+    EXPECT_EQ(p.Sky().Satellites().size(), 12u);
+    EXPECT_EQ(p.Sky().InView(), 13);
 }
 
 // The mode changes while lines come (the user's setting): the sky starts afresh in the new mode.
@@ -492,13 +492,13 @@ TEST(AllSystems, SwitchingTheModeStartsTheSkyAfresh)
     AllSystemsParser p;
     p.FeedAll(Group("GL", Range(65, 5)));
     p.FeedAll({GGA("GN", "1", 6)});
-    ASSERT_EQ(p.m_sky.InView(), 5);
+    ASSERT_EQ(p.Sky().InView(), 5);
     p.m_bAllSystems = false;
     EXPECT_EQ(p.Feed(GGA("GP", "2", 4)), ST_GGA);
-    EXPECT_EQ(p.m_sky.InView(), p.m_gsv.m_nInView);
-    EXPECT_EQ(p.m_sky.Used(), 4);
+    EXPECT_EQ(p.Sky().InView(), p.m_gsv.m_nInView);
+    EXPECT_EQ(p.Sky().Used(), 4);
     p.m_bAllSystems = true;
     EXPECT_EQ(p.Feed(GGA("GN", "3", 8)), ST_GGA);
-    EXPECT_EQ(p.m_sky.InView(), 0);
-    EXPECT_EQ(p.m_sky.Used(), 8);
+    EXPECT_EQ(p.Sky().InView(), 0);
+    EXPECT_EQ(p.Sky().Used(), 8);
 }

@@ -424,17 +424,17 @@ TEST(RealLogs, EveryTalkerGivesTheSkyOfTheLastGroups)
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(GnssSystemName(systems[k]));
             int n = 0;
-            for (const CSkySatellite& s : p.m_sky.Satellites()) n += s.m_nSystem == systems[k];
+            for (const CSkySatellite& s : p.Sky().Satellites()) n += s.m_nSystem == systems[k];
             EXPECT_EQ(n, c.inView[k]);
             inView += c.inView[k];
             used += c.used[k];
         }
-        EXPECT_EQ(p.m_sky.InView(), inView);
-        EXPECT_EQ(static_cast<int>(p.m_sky.Satellites().size()), inView);
-        EXPECT_EQ(p.m_sky.Used(), used);
+        EXPECT_EQ(p.Sky().InView(), inView);
+        EXPECT_EQ(static_cast<int>(p.Sky().Satellites().size()), inView);
+        EXPECT_EQ(p.Sky().Used(), used);
         // Where the GSV groups cover every system used, each satellite used is one in view.
         int marked = 0;
-        for (const CSkySatellite& s : p.m_sky.Satellites()) marked += s.m_bUsed;
+        for (const CSkySatellite& s : p.Sky().Satellites()) marked += s.m_bUsed;
         if (std::string(c.file) != "ublox-f9p-hpnmea.nmea") {
             EXPECT_EQ(marked, used);
         } else {
@@ -460,10 +460,10 @@ TEST(RealLogs, GPOnlyLogsReadAlikeInBothModes)
         EXPECT_EQ(a.types, b.types);
         EXPECT_EQ(nmeatest::DescribeSentences(gpsOnly), nmeatest::DescribeSentences(all));
         // Each satellite of the table is in the full sky, as it is.
-        for (const CSkySatellite& s : gpsOnly.m_sky.Satellites()) {
+        for (const CSkySatellite& s : gpsOnly.Sky().Satellites()) {
             if (s.m_nPRN <= 0) continue;
             bool found = false;
-            for (const CSkySatellite& t : all.m_sky.Satellites())
+            for (const CSkySatellite& t : all.Sky().Satellites())
                 found = found || (t.m_nSystem == s.m_nSystem && t.m_nPRN == s.m_nPRN && t.m_nSNR == s.m_nSNR &&
                                   t.m_nElevation == s.m_nElevation && t.m_nAzimuth == s.m_nAzimuth);
             EXPECT_TRUE(found) << "PRN " << s.m_nPRN;

@@ -94,7 +94,7 @@ inline std::string DescribeSentences(const CNMEAParser& p)
 // The whole GPS state: the sentence objects and the sky.
 inline std::string Describe(const CNMEAParser& p)
 {
-    return DescribeSentences(p) + "m_sky " + Describe(p.m_sky) + "\n";
+    return DescribeSentences(p) + "m_sky " + Describe(p.Sky()) + "\n";
 }
 
 } // namespace nmeatest
