@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/numtext.h"
 #include "nmea/checksum.h"
@@ -16,6 +19,12 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word)
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
+
+#if defined(__SSE2__)
+// Read from 16 - n on: a mask that keeps the first n bytes of sixteen.
+alignas(16) constexpr unsigned char kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
 
 } // namespace
 
@@ -46,16 +55,41 @@ int CNMEATokenizer::Tokenize(std::string_view line)
     const bool loneLF = size >= 2 && text[size - 1] == '\n' && text[size - 2] != '\r';
     const std::size_t scanEnd = loneLF ? size - 1 : size;
 
-    // One pass up to the '*', eight bytes at a time: the checksum, and the place of every ','
-    // and CR. Exclusive-or does not care for order, so the words are summed as they come and
-    // their bytes folded in at the end. The last few bytes go one by one.
+    // One pass up to the '*', sixteen or eight bytes at a time: the checksum, and the place of
+    // every ',' and CR. Exclusive-or does not care for order, so the blocks are summed as they
+    // come and their bytes folded in at the end. The last few bytes go one by one.
     std::uint8_t running = 0;
     std::size_t count = 0;
     std::size_t i = 1;
     bool star = false;
     if constexpr (std::endian::native == std::endian::little) {
         std::uint64_t sum = 0;
-        for (; i + 8 <= scanEnd; i += 8) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time where the processor has the instructions (every x86-64).
+        __m128i sum16 = _mm_setzero_si128();
+        for (; i + 16 <= scanEnd; i += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            unsigned delimiters = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')))));
+            const unsigned stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('*'))));
+            if (stars) {
+                const int before = std::countr_zero(stars);
+                delimiters &= (1u << before) - 1;
+                block = _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - before)));
+            }
+            sum16 = _mm_xor_si128(sum16, block);
+            for (; delimiters; delimiters &= delimiters - 1)
+                ends[count++] = i + static_cast<std::size_t>(std::countr_zero(delimiters));
+            if (stars) {
+                i += static_cast<std::size_t>(std::countr_zero(stars));
+                star = true;
+                break;
+            }
+        }
+        sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sum16)) ^
+              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum16, sum16)));
+#endif
+        for (; !star && i + 8 <= scanEnd; i += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, text + i, 8);
             std::uint64_t delimiters = ZeroBytes(word ^ Repeated(',')) | ZeroBytes(word ^ Repeated('\r'));

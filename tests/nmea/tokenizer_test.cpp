@@ -128,7 +128,7 @@ TEST(Tokenizer, ChecksumCases)
     }
 }
 
-// The line is read eight bytes at a time: a delimiter, a run of empty fields or the '*' at every
+// The line is read sixteen and eight bytes at a time: a delimiter, a run of empty fields or the '*' at every
 // place of a word, and lines of every length, split and sum as they would byte by byte.
 TEST(Tokenizer, EveryPlaceInTheLineReadsAlike)
 {
