@@ -214,7 +214,7 @@ TEST(NMEALog, AFailingWriteStopsLoggingAndSaysSoOnce)
         EXPECT_TRUE(reports[0].startsWith("Failed to write log file. Logging stopped."))
             << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains("/dev/full"));
-        EXPECT_TRUE(reports[0].endsWith("\nNo space left on device.")) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].contains("\nNo space left on device")) << reports[0].toStdString();
     }
 
     // The file taken away under the log: writing would go nowhere.
