@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    CSignalWatcher::SurviveFileSizeLimit();
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {
@@ -51,8 +52,11 @@ int main(int argc, char** argv)
     if (!line->settingsFile.isEmpty()) CRegistryKey::SetStoreFile(QDir().absoluteFilePath(line->settingsFile));
     if (!line->dataDir.isEmpty()) platform::SetDataDir(QDir().absoluteFilePath(line->dataDir));
 
-    CMainFrame frame;
+    // Made before the frame and so gone after it: a signal while the window is built is handled
+    // once the event loop runs, and one while the frame writes the settings on its way out no
+    // longer cuts the writing short.
     CSignalWatcher watcher;
+    CMainFrame frame;
     QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
     frame.show();
     if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
