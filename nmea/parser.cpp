@@ -71,7 +71,7 @@ int CNMEAParser::ParseLine(std::string_view line)
 
     // The tag alone ("$GPGGA" and the delimiter that ends it, as the tokenizer would find them)
     // tells the type: a line of any other is not worth splitting or summing.
-    const std::size_t dollar = line.find('$');
+    const std::size_t dollar = !line.empty() && line[0] == '$' ? 0 : line.find('$');
     if (dollar == std::string_view::npos) return ST_INVALID;
     const std::string_view text = line.substr(dollar);
     if (text.size() < 7) return ST_INVALID;

@@ -86,8 +86,9 @@ bool CSkyTracker::AddGSV(const CNMEATokenizer& t, int talker, GnssSystem named, 
 
 void CSkyTracker::Commit(Group& g)
 {
-    SortAndMerge(g.pending);
+    // Ordered when the sky is read: most groups are replaced before anyone looks.
     g.satellites.swap(g.pending);
+    g.ordered = false;
     g.pending.clear();
     g.next = 0;
     if (g.committed == m_nRound) ++m_nRound;
@@ -187,6 +188,12 @@ void CSkyTracker::FillSatellites(std::vector<CSkySatellite>& out) const
     };
     Run runs[kMaxGroups];
     std::size_t nRuns = 0;
+    for (Group& g : m_groups) {
+        if (!g.ordered) {
+            SortAndMerge(g.satellites);
+            g.ordered = true;
+        }
+    }
     for (const Group& g : m_groups)
         if (!g.satellites.empty() && nRuns < kMaxGroups)
             runs[nRuns++] = {g.satellites.data(), g.satellites.data() + g.satellites.size()};

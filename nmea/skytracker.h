@@ -110,7 +110,8 @@ private:
         unsigned committed = 0; // round in which the group was last complete
         unsigned seen = 0;      // round in which a message of it last came
         std::vector<CSkySatellite> pending;
-        std::vector<CSkySatellite> satellites;
+        std::vector<CSkySatellite> satellites; // as received until ordered
+        bool ordered = true;                   // satellites sorted and merged
     };
     Group& Find(int talker, int signal);
     static void SortAndMerge(std::vector<CSkySatellite>& sats);
@@ -118,7 +119,8 @@ private:
 
     // A round is one pass of the receiver over its groups: it starts again when a group comes
     // complete a second time. A talker and signal absent for a whole round is gone from the sky.
-    std::vector<Group> m_groups;
+    // Mutable: FillSatellites orders a group's satellites the first time they are read.
+    mutable std::vector<Group> m_groups;
     unsigned m_nRound = 1;
 
     // The satellites used in the epoch: a bit per system and number below kBitNumbers, a list for
