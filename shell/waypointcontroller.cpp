@@ -1,5 +1,10 @@
 #include "shell/waypointcontroller.h"
 
+#include <iterator>
+#include <utility>
+
+#include <QDir>
+
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/waitcursor.h"
@@ -21,10 +26,25 @@ CWaypointController::CWaypointController(QWidget* window, const CNMEAParser& par
     m_navigation.SetArrivalSink(this);
 }
 
+// What an import away from the window hands back.
+struct CWaypointController::CImportDone {
+    std::uint64_t revision = 0; // of the list it copied
+    CImportResult result;
+    CWaypointList found; // the file's waypoints, in the order they head the list
+    bool saved = true;   // the copy with them was saved (or there was nothing to save)
+    QString saveError;
+};
+
+CWaypointController::~CWaypointController()
+{
+    m_bCancelImport = true;
+    if (m_importThread.joinable()) m_importThread.join();
+}
+
 void CWaypointController::RegisterCommands(CCommandRouter& router)
 {
-    router.Add(cmd::ImportLOC, {[this] { Import(WaypointFileType::LOC); }, {}, {}});
-    router.Add(cmd::ImportGPX, {[this] { Import(WaypointFileType::GPX); }, {}, {}});
+    router.Add(cmd::ImportLOC, {[this] { Import(WaypointFileType::LOC); }, [this] { return !Importing(); }, {}});
+    router.Add(cmd::ImportGPX, {[this] { Import(WaypointFileType::GPX); }, [this] { return !Importing(); }, {}});
     router.Add(cmd::ExportWaypoints, {[this] { Export(); }, {}, {}});
     router.Add(cmd::SelectWaypoint, {[this] { SelectTarget(); }, {}, {}});
 }
@@ -45,18 +65,55 @@ bool CWaypointController::Save()
 
 void CWaypointController::Import(WaypointFileType type)
 {
+    if (Importing()) {
+        platform::MessageBox(m_pWindow, QStringLiteral("An import is still running. Wait for it to finish."),
+                             QString());
+        return;
+    }
     const bool gpx = type == WaypointFileType::GPX;
     const std::optional<QString> path = gpx ? m_chooser.ChooseOpenFile("GPX Files (*.gpx)", "*.gpx")
                                             : m_chooser.ChooseOpenFile("LOC Files (*.loc)", "*.loc");
     if (!path) return;
-    CImportResult result;
-    {
-        CWaitCursor wait;
-        result = m_store.Import(*path, type);
-        if (result.count != 0) Save();
+
+    // The thread works on a copy (its texts are shared, not copied) and saves it, as the list will
+    // be once the waypoints are added here.
+    auto done = std::make_shared<CImportDone>();
+    done->revision = m_store.Revision();
+    CWaypointList copy = m_store.List();
+    const QString database = m_store.DatabasePath();
+    m_bCancelImport = false;
+    m_importThread = std::thread([this, done, copy = std::move(copy), file = *path, type, database]() mutable {
+        done->result = ImportWaypoints(file, type, copy, &m_bCancelImport);
+        if (done->result.count != 0 && !m_bCancelImport)
+            done->saved = SaveWaypoints(copy, database, &done->saveError);
+        done->found.splice(done->found.begin(), copy, copy.begin(), std::next(copy.begin(), done->result.count));
+        QMetaObject::invokeMethod(
+            this, [this, done] { FinishImport(done); }, Qt::QueuedConnection);
+    });
+}
+
+void CWaypointController::FinishImport(const std::shared_ptr<CImportDone>& done)
+{
+    m_importThread.join();
+    CImportResult result = done->result;
+    if (result.count != 0) {
+        if (m_store.Revision() == done->revision) {
+            m_store.AddAtHead(std::move(done->found));
+            if (!done->saved) ShowError(done->saveError);
+        } else if (EncodedSize(m_store.List()) + EncodedSize(done->found) > LargestDatabase()) {
+            // The list changed while the file was read, and no longer leaves room for it.
+            result.error = QStringLiteral("import attempt failed!\n\nWith this file the waypoint database would be "
+                                          "larger than %1; nothing was imported.")
+                               .arg(LargestDatabaseText());
+            result.count = 0;
+        } else {
+            m_store.AddAtHead(std::move(done->found));
+            Save();
+        }
     }
     if (!result.error.isEmpty()) ShowError(result.error);
     platform::MessageBox(m_pWindow, result.CountMessage(), QString());
+    emit ImportFinished();
 }
 
 void CWaypointController::Export()
@@ -70,7 +127,10 @@ void CWaypointController::Export()
     CExportResult result;
     {
         CWaitCursor wait;
-        result = ExportWaypoints(m_store.List(), *path, m_strWebAddress);
+        // The list's own files: GPX written there would destroy it.
+        const QStringList databases = {m_store.DatabasePath(),
+                                       QDir(m_store.DataDir()).filePath(QString::fromLatin1(kWorldpointsFileName))};
+        result = ExportWaypoints(m_store.List(), *path, m_strWebAddress, databases);
     }
     if (result.ok)
         platform::MessageBox(m_pWindow, result.CountMessage(), QString());

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "geo/coordformat.h"
 #include "waypoints/navigation.h"
 #include "waypoints/waypointstore.h"
@@ -29,12 +33,19 @@ public:
     // "Import LOC...", "Import GPX...", "Export...", "Select Waypoint...".
     void RegisterCommands(CCommandRouter& router);
 
+    // Stops a running import (its file is read no further) and waits for it.
+    ~CWaypointController() override;
+
     // At start: the database, or the shipped capitals; what went wrong is said in a box.
     void Load();
     // Writes the database (safely); says so when it cannot.
     bool Save();
 
+    // Reads and saves away from the window, so that no file can freeze the instruments; the
+    // waypoints join the list on this thread, then the messages follow. While one runs, the
+    // import commands are disabled and a direct call is refused with a message.
     void Import(WaypointFileType type);
+    bool Importing() const { return m_importThread.joinable(); }
     void Export();
     void SelectTarget();
 
@@ -44,7 +55,13 @@ public:
     // "Waypoint reached" with the target's name, position and description.
     void OnArrival(const CWaypoint& target) override;
 
+signals:
+    // An import's waypoints were added (or it failed) and its messages were shown.
+    void ImportFinished();
+
 private:
+    struct CImportDone;
+    void FinishImport(const std::shared_ptr<CImportDone>& done);
     void ShowError(const QString& text);
 
     QWidget* m_pWindow;
@@ -53,4 +70,6 @@ private:
     const QString& m_strWebAddress;
     CWaypointStore m_store;
     CNavigation m_navigation;
+    std::thread m_importThread;
+    std::atomic<bool> m_bCancelImport{false};
 };

@@ -5,10 +5,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <memory>
 #include <vector>
 
 #include "base/numtext.h"
 #include "platform/savetarget.h"
+#include "waypoints/importsource.h"
 #include "waypoints/waypointdb.h"
 #include "waypoints/xmlguard.h"
 
@@ -283,15 +285,20 @@ QString CExportResult::CountMessage() const
     return QStringLiteral("%1 waypoints successfully exported.").arg(count);
 }
 
-CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list)
+CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list,
+                              const std::atomic<bool>* cancel)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::unique_ptr<QIODevice> file;
+    if (cancel)
+        file = std::make_unique<CImportSource>(path, *cancel);
+    else
+        file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         CImportResult result;
-        result.error = LoadFailed(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        result.error = LoadFailed(QStringLiteral("%1: %2").arg(path, file->errorString()));
         return result;
     }
-    return ImportWaypoints(file, type, list);
+    return ImportWaypoints(*file, type, list);
 }
 
 CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypointList& list)

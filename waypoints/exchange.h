@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include "waypoints/waypoint.h"
 
 class QIODevice;
@@ -43,7 +45,10 @@ struct CExportResult {
 // adds each at the head of the list in file order, so that the file's last waypoint ends up first.
 // Radius 1.0, altitude 0. The root may be in the GPX 1.0 or 1.1 namespace or in none. The list is
 // a database's: when it would then encode larger than LargestDatabase(), nothing is added.
-CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list);
+// With cancel (an import away from the window), the file is opened without waiting (a FIFO without a
+// writer reads as empty) and the reading stops, adding nothing, once *cancel is true.
+CImportResult ImportWaypoints(const QString& path, WaypointFileType type, CWaypointList& list,
+                              const std::atomic<bool>* cancel = nullptr);
 // The same from a device open for reading (a file, a buffer), read from where it stands to its
 // end; the results and messages are those of the path version once its file is open.
 CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypointList& list);

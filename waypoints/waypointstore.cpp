@@ -43,14 +43,26 @@ void CWaypointStore::Replace(CWaypointList list)
         NotifyTarget();
     }
     m_list = std::move(list);
+    ++m_nRevision;
     NotifyWaypoints();
 }
 
 CImportResult CWaypointStore::Import(const QString& path, WaypointFileType type)
 {
     CImportResult result = ImportWaypoints(path, type, m_list);
-    if (result.count != 0) NotifyWaypoints();
+    if (result.count != 0) {
+        ++m_nRevision;
+        NotifyWaypoints();
+    }
     return result;
+}
+
+void CWaypointStore::AddAtHead(CWaypointList waypoints)
+{
+    if (waypoints.empty()) return;
+    m_list.splice(m_list.begin(), waypoints);
+    ++m_nRevision;
+    NotifyWaypoints();
 }
 
 void CWaypointStore::AddObserver(IWaypointObserver* observer)

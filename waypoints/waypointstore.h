@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "waypoints/exchange.h"
@@ -52,6 +53,12 @@ public:
     void Replace(CWaypointList list);
     // Adds a file's waypoints at the head of the list; the target stays, as every element does.
     CImportResult Import(const QString& path, WaypointFileType type);
+    // Waypoints read elsewhere (an import away from the window) put before the head, in their
+    // order; the target stays.
+    void AddAtHead(CWaypointList waypoints);
+    // Changes with every change of the list, so that work done on a copy can tell whether the
+    // list is still the one it copied.
+    std::uint64_t Revision() const { return m_nRevision; }
 
     // Observers must outlive the store or be removed first.
     void AddObserver(IWaypointObserver* observer);
@@ -64,5 +71,6 @@ private:
     QString m_strDataDir;
     CWaypointList m_list;
     const CWaypoint* m_pTarget = nullptr;
+    std::uint64_t m_nRevision = 0;
     std::vector<IWaypointObserver*> m_observers;
 };

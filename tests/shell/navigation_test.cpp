@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -24,6 +26,14 @@
 #include "support/nmeatext.h"
 #include "support/seams.h"
 #include "waypoints/waypointdb.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -42,6 +52,26 @@ QString WriteGpx(const QTemporaryDir& dir)
     return path;
 }
 
+// Imports run away from the window: runs the command and waits (in the event loop) until the
+// waypoints were applied and the messages shown.
+bool RunImport(CMainFrame& frame, int command = cmd::ImportGPX)
+{
+    QSignalSpy finished(&frame.Waypoints(), &CWaypointController::ImportFinished);
+    if (!frame.RunCommand(command)) return false;
+    return !frame.Waypoints().Importing() || finished.wait(60000);
+}
+
+const QByteArray kTwoWaypoints = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\">\n"
+                                 "<wpt lat=\"1\" lon=\"2\"><name>First</name></wpt>\n"
+                                 "<wpt lat=\"3\" lon=\"4\"><name>Second</name></wpt>\n</gpx>\n";
+
+// Records on which thread the list changed.
+class CThreadObserver : public IWaypointObserver {
+public:
+    void WaypointsChanged() override { threads.push_back(QThread::currentThread()); }
+    std::vector<QThread*> threads;
+};
+
 TEST(Navigation, AFirstStartFindsTheCapitalsWithoutAnError)
 {
     CMainFrame frame;
@@ -57,7 +87,7 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     CMainFrame frame;
     const std::size_t before = frame.Waypoints().Store().List().size();
     Seams().fileAnswers.push_back(WriteGpx(dir));
-    EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
+    EXPECT_TRUE(RunImport(frame));
     EXPECT_EQ(Seams().MessageTexts(), QStringList{"2 waypoint(s) successfully imported."});
     ASSERT_EQ(frame.Waypoints().Store().List().size(), before + 2);
     EXPECT_EQ(frame.Waypoints().Store().List().front().m_strName, "Target"); // the last of the file at the head
@@ -80,6 +110,24 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     frame.RunCommand(cmd::ExportWaypoints);
     ASSERT_EQ(Seams().messages.size(), 1u);
     EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+
+    // Neither the database nor the world list is ever overwritten by an export, also not through a link.
+    const QString database = platform::DataFile(kWaypointsFileName);
+    const QString world = platform::DataFile(kWorldpointsFileName);
+    ASSERT_TRUE(QFile::link(database, dir.filePath("link.gpx")));
+    for (const QString& target : {database, world, dir.filePath("link.gpx")}) {
+        Seams().messages.clear();
+        Seams().fileAnswers.push_back(target);
+        frame.RunCommand(cmd::ExportWaypoints);
+        ASSERT_EQ(Seams().messages.size(), 1u) << target.toStdString();
+        EXPECT_EQ(Seams().messages[0].caption, "ERROR");
+        EXPECT_TRUE(Seams().messages[0].text.endsWith(": It is the waypoint database being exported."))
+            << Seams().messages[0].text.toStdString();
+    }
+    CWaypointList still;
+    EXPECT_TRUE(ReadWaypointFile(database, still, nullptr));
+    EXPECT_EQ(still.size(), before + 2);
+    EXPECT_TRUE(ReadWaypointFile(world, still, nullptr));
 }
 
 TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
@@ -95,7 +143,7 @@ TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
     // A folder where the database should be: the save cannot replace it.
     ASSERT_TRUE(QDir().mkpath(platform::DataFile(kWaypointsFileName)));
     Seams().fileAnswers.push_back(WriteGpx(dir));
-    EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
+    EXPECT_TRUE(RunImport(frame));
     EXPECT_EQ(Seams().MessageTexts(),
               (QStringList{"Unable to open\nWaypoint-Database.", "2 waypoint(s) successfully imported."}));
     ASSERT_FALSE(Seams().messages.empty());
@@ -108,12 +156,98 @@ TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)
     EXPECT_TRUE(QFileInfo(platform::DataFile(kWaypointsFileName)).isDir());
 }
 
+// A file that is slow to come (here a FIFO the test feeds) is read while the window goes on; the
+// waypoints join the list on the window's thread, and a second import waits its turn.
+TEST(Navigation, AnImportRunsAwayFromTheWindow)
+{
+    QTemporaryDir dir;
+    CMainFrame frame;
+    CThreadObserver observer;
+    frame.Waypoints().Store().AddObserver(&observer);
+    const std::size_t before = frame.Waypoints().Store().List().size();
+    const QString fifo = dir.filePath("slow.gpx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR); // never waits for a reader
+    ASSERT_GE(writer, 0);
+    const QByteArray head = kTwoWaypoints.left(60), tail = kTwoWaypoints.mid(60);
+    ASSERT_EQ(::write(writer, head.constData(), static_cast<size_t>(head.size())), head.size());
+
+    // Ends the file when the window has shown it is alive, or (a window blocked by the import)
+    // after a long while, so that a blocked build fails instead of hanging.
+    std::promise<void> windowAlive;
+    std::thread feeder([&, alive = windowAlive.get_future()] {
+        alive.wait_for(std::chrono::seconds(20));
+        // The document ends with its root element; the FIFO stays open (closed, it would drop
+        // what is in it if the import has not opened it yet).
+        EXPECT_EQ(::write(writer, tail.constData(), static_cast<size_t>(tail.size())), tail.size());
+    });
+    bool aliveWhileImporting = false;
+    QTimer::singleShot(0, [&] {
+        aliveWhileImporting = frame.Waypoints().Importing();
+        windowAlive.set_value();
+    });
+
+    QSignalSpy finished(&frame.Waypoints(), &CWaypointController::ImportFinished);
+    Seams().fileAnswers.push_back(fifo);
+    EXPECT_TRUE(frame.RunCommand(cmd::ImportGPX));
+    EXPECT_TRUE(frame.Waypoints().Importing());
+    EXPECT_EQ(frame.Waypoints().Store().List().size(), before);
+    // A second one is refused while the first runs: the command is off, a direct call says why.
+    EXPECT_FALSE(frame.RunCommand(cmd::ImportLOC));
+    frame.Waypoints().Import(WaypointFileType::GPX);
+    EXPECT_EQ(Seams().fileDialogs.size(), 1u);
+    EXPECT_TRUE(finished.wait(60000));
+    feeder.join();
+    ::close(writer);
+    EXPECT_TRUE(aliveWhileImporting);
+
+    EXPECT_EQ(Seams().MessageTexts(), (QStringList{"An import is still running. Wait for it to finish.",
+                                                   "2 waypoint(s) successfully imported."}));
+    ASSERT_EQ(frame.Waypoints().Store().List().size(), before + 2);
+    EXPECT_EQ(frame.Waypoints().Store().List().front().m_strName, "Second");
+    EXPECT_EQ(observer.threads, std::vector<QThread*>{QCoreApplication::instance()->thread()});
+    CWaypointList saved;
+    ASSERT_TRUE(ReadWaypointFile(platform::DataFile(kWaypointsFileName), saved, nullptr));
+    EXPECT_EQ(saved.size(), before + 2);
+    EXPECT_EQ(saved.front().m_strName, "Second");
+    EXPECT_TRUE(frame.RunCommand(cmd::ImportLOC)); // on again (the dialog is cancelled)
+    frame.Waypoints().Store().RemoveObserver(&observer);
+}
+
+// A FIFO without a writer reads as empty instead of holding the open; one whose writer says nothing
+// does not keep the program from closing.
+TEST(Navigation, AnImportNeverHoldsTheProgram)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("silent.gpx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        CMainFrame frame;
+        Seams().fileAnswers.push_back(fifo);
+        ASSERT_TRUE(RunImport(frame));
+        ASSERT_EQ(Seams().messages.size(), 2u) << Seams().MessageTexts().join('|').toStdString();
+        EXPECT_TRUE(Seams().messages[0].text.startsWith("failed to load file!\n\nLine 1: "))
+            << Seams().messages[0].text.toStdString();
+        EXPECT_EQ(Seams().messages[1].text, "0 waypoint(s) successfully imported.");
+    }
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    {
+        CMainFrame frame;
+        Seams().fileAnswers.push_back(fifo);
+        ASSERT_TRUE(frame.RunCommand(cmd::ImportGPX));
+        EXPECT_TRUE(frame.Waypoints().Importing());
+    } // closing stops the reading
+    ::close(writer);
+    EXPECT_FALSE(QFile::exists(platform::DataFile(kWaypointsFileName)));
+}
+
 TEST(Navigation, AReachedTargetIsAnnouncedOnceAndTheCompassPointsToIt)
 {
     QTemporaryDir dir;
     CMainFrame frame;
     Seams().fileAnswers.push_back(WriteGpx(dir));
-    frame.RunCommand(cmd::ImportGPX);
+    ASSERT_TRUE(RunImport(frame));
     Seams().messages.clear();
 
     // Choose the head of the list ("Target") in the dialog.
