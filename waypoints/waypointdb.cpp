@@ -1,6 +1,5 @@
 #include "waypoints/waypointdb.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 
 #include "platform/archive.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "platform/savetarget.h"
 
 namespace {
@@ -74,64 +74,18 @@ void WriteList(CArchiveWriter& archive, const CWaypointList& list)
     for (const CWaypoint& waypoint : list) WriteWaypoint(archive, waypoint);
 }
 
-ReadStatus ReadFileBytes(const QString& path, QByteArray& data)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return ReadStatus::CannotOpen;
-    // Larger than any save writes: not read into memory at all, and treated as one that cannot be
-    // opened, so it is left alone and never replaced.
-    if (file.size() > LargestDatabase()) return ReadStatus::CannotOpen;
-    data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return ReadStatus::CannotOpen;
-    return ReadStatus::Ok;
-}
-
 ReadStatus ReadDatabase(const QString& path, CWaypointList& list, QByteArray& data)
 {
-    const ReadStatus status = ReadFileBytes(path, data);
-    if (status != ReadStatus::Ok) return status;
+    // Larger than any save writes: not read into memory at all, and treated as one that cannot be
+    // opened, so it is left alone and never replaced.
+    if (!platform::ReadWholeFile(path, LargestDatabase(), data)) return ReadStatus::CannotOpen;
     return DecodeWaypoints(data, list) ? ReadStatus::Ok : ReadStatus::Damaged;
-}
-
-// Keeps the damaged bytes as "<path>.damaged-YYYYMMDD-HHMMSS" (with "-2", "-3" ... when that name
-// is taken), never over an earlier copy. Returns the copy's path, or an empty text when no copy
-// could be made. An identical copy made before is reused.
-QString CopyAside(const QString& path, const QByteArray& data)
-{
-    const QFileInfo info(path);
-    const QDir dir = info.absoluteDir();
-    const QStringList copies = dir.entryList({info.fileName() + QStringLiteral(".damaged-*")},
-                                             QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : copies) {
-        QFile copy(dir.filePath(name));
-        if (copy.size() != data.size() || !copy.open(QIODevice::ReadOnly)) continue;
-        if (copy.readAll() == data) return copy.fileName();
-    }
-
-    const QString stem = info.absoluteFilePath() + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 1000; ++n) {
-        QString name = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
-        if (QFileInfo::exists(name)) continue;
-        QFile copy(name);
-        // NewOnly: even a copy that appeared a moment ago is not overwritten.
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(name)) continue;
-            return QString();
-        }
-        const bool written = copy.write(data) == data.size() && copy.flush();
-        copy.close();
-        if (written && copy.error() == QFileDevice::NoError) return name;
-        copy.remove();
-        return QString();
-    }
-    return QString();
 }
 
 // The text of a damaged file after trying to keep a copy of it.
 QString DamageReport(const QString& path, const QByteArray& data)
 {
-    const QString copy = CopyAside(path, data);
+    const QString copy = platform::KeepDamagedCopy(path, data);
     if (copy.isEmpty())
         return DamagedText(path) + QStringLiteral("\nNo copy of it could be kept; it is left as it is.");
     return DamagedText(path) + QStringLiteral("\nA copy was kept as\n%1").arg(Shown(copy));
@@ -242,7 +196,7 @@ bool SaveWaypoints(const CWaypointList& list, const QString& path, QString* erro
             if (error) *error = UnableToOpen();
             return false;
         case ReadStatus::Damaged:
-            if (CopyAside(path, data).isEmpty()) {
+            if (platform::KeepDamagedCopy(path, data).isEmpty()) {
                 if (error)
                     *error = DamagedText(path) +
                              QStringLiteral("\nNo copy of it could be kept, so it was not replaced.");
