@@ -62,11 +62,30 @@ public:
     bool WriteFlag(const QString& name, bool flag) { return Write(name, static_cast<int>(flag)); }
 
     // The file behind every key: --settings FILE, else Tervion/Tervion.ini in the user's
-    // configuration folder.
+    // configuration folder. Setting it forgets WriteFailure().
     static void SetStoreFile(const QString& path);
     static QString StoreFile();
 
+    // Why path cannot hold the settings at all, ready for the user ("It is a folder"), or empty.
+    // A FIFO or a device node is never taken: it would be replaced by a file at the first write,
+    // or, read first, keep the program waiting for a writer.
+    static QString StoreFileProblem(const QString& path);
+
+    // Why a write since the store file was set did not reach it ("No space left on device"), or
+    // empty when every one did. The first failure is kept: what it wrote is lost, whatever the
+    // writes after it did.
+    static QString WriteFailure();
+
+    // At start, before any key is opened: a write that was killed leaves the old settings beside
+    // the file as <file>.kept-<pid>. Those of processes that are gone (or whose number now belongs
+    // to another program) are removed, and when the file itself is not whole the newest of them
+    // is put back in its place first.
+    static void RecoverStore();
+
 private:
+    bool CanWrite();
+
     std::unique_ptr<QSettings> m_settings;
     QString m_group;
+    bool m_bStoreFailed = false; // the store file could not be opened: writes are lost
 };

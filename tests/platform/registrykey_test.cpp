@@ -2,17 +2,27 @@
 // callers keep their defaults.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/registrykey.h"
 #include "support/filesizelimit.h"
@@ -312,6 +322,8 @@ TEST(RegistryKey, AFullDiskLeavesTheOldFileWhole)
 
     EXPECT_EQ(FileText(store).toStdString(), before.toStdString());
     EXPECT_EQ(QFileInfo(store).dir().entryList(QDir::Files), QStringList{"Tervion.ini"});
+    // Said with the system's word for it.
+    EXPECT_EQ(CRegistryKey::WriteFailure(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     ReopenFromDisk();
     CRegistryKey key(kDashboard, false);
     double last = 0;
@@ -354,6 +366,148 @@ TEST(RegistryKey, AFileWithGarbageKeepsWhatReadsAndTakesNewWrites)
         EXPECT_EQ(key.Read("AutoConnect", autoConnect), hasAutoConnect);
         CRegistryKey::SetStoreFile(store);
     }
+}
+
+// Settings kept where they cannot be: every write says why, and nothing that is not a regular
+// file is turned into one.
+TEST(RegistryKey, AStoreThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    // A copy of /dev/null: where device nodes may be made. Reading it ends at once, so a fault
+    // cannot hang the test (a FIFO would: the program's test tries that one).
+    const QString device = dir.filePath("null.ini");
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct Case {
+        QString file;
+        QString why;
+    };
+    std::vector<Case> cases = {
+        {dir.filePath("folder.ini"), "It is a folder"},
+        {dir.filePath("blocker/Tervion.ini"), QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+    };
+    if (haveDevice) cases.push_back({device, "It is not a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(CRegistryKey::StoreFileProblem(c.file).isEmpty(), c.file.contains("blocker"));
+        CRegistryKey::SetStoreFile(c.file);
+        EXPECT_EQ(CRegistryKey::WriteFailure(), QString());
+        {
+            CRegistryKey key(kMain, true);
+            EXPECT_FALSE(key.Write("Projection", 2));
+            EXPECT_FALSE(key.WriteString("WebAddress", "x"));
+        }
+        EXPECT_EQ(CRegistryKey::WriteFailure(), c.why);
+    }
+    if (haveDevice) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    } else {
+        std::printf("no device node could be made here: that case was left out\n");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), haveDevice ? 2 : 1);
+
+    // A new store starts with a clean record, and writes that reach it leave it clean.
+    CRegistryKey::SetStoreFile(dir.filePath("good/Tervion.ini"));
+    {
+        CRegistryKey key(kMain, true);
+        EXPECT_TRUE(key.Write("Projection", 2));
+    }
+    EXPECT_EQ(CRegistryKey::WriteFailure(), QString());
+}
+
+// What a write killed half-way leaves beside the store, and what the next start makes of it.
+TEST(RegistryKey, RecoveryRemovesStaleCopiesAndPutsAWholeOneBack)
+{
+    const QByteArray old = "[General]\nA=1\nB=2\n[Dashboard]\nC=3\n";
+    const QByteArray newer = "[General]\nA=1\nB=2\nD=4\n[Dashboard]\nC=3\n";
+    const QByteArray cut = "[General]\nA=1\nB=";
+    // Never a process: numbers run to a few million.
+    const QString dead = QStringLiteral("2147483646");
+
+    // A process of this very program that is still alive: its copy may be in use.
+    const pid_t alive = ::fork();
+    if (alive == 0) {
+        for (;;) ::pause();
+    }
+    ASSERT_GT(alive, 0);
+
+    struct Copy {
+        QString pid;
+        QByteArray text; // empty: a second name of the store file itself
+        bool stays;
+    };
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> store; // nullopt: no file
+        std::vector<Copy> copies;
+        QByteArray storeAfter;
+    };
+    const Case cases[] = {
+        {"killed before the new file replaced the old", newer, {{dead, {}, false}}, newer},
+        {"killed after: the new file is whole", newer, {{dead, old, false}}, newer},
+        {"killed after: the new file is cut", cut, {{dead, old, false}}, old},
+        {"the new file lost keys", "[General]\nA=1\n", {{dead, old, false}}, old},
+        {"the store is gone", std::nullopt, {{dead, old, false}}, old},
+        // The number of a process that now runs another program (pid 1 never runs this one).
+        {"another program's number", cut, {{"1", old, false}}, old},
+        {"still being written by this program", cut, {{QString::number(alive), old, true}}, cut},
+        {"not a copy's name", cut, {{"12ab", old, true}}, cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString store = dir.filePath("Tervion.ini");
+        auto write = [](const QString& path, const QByteArray& text) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        if (c.store) write(store, *c.store);
+        for (const Copy& copy : c.copies) {
+            const QString name = store + ".kept-" + copy.pid;
+            if (copy.text.isEmpty())
+                ASSERT_EQ(::link(QFile::encodeName(store).constData(), QFile::encodeName(name).constData()), 0);
+            else
+                write(name, copy.text);
+        }
+        CRegistryKey::SetStoreFile(store);
+        CRegistryKey::RecoverStore();
+        EXPECT_EQ(FileText(store).toStdString(), QString::fromUtf8(c.storeAfter).toStdString());
+        for (const Copy& copy : c.copies)
+            EXPECT_EQ(QFileInfo::exists(store + ".kept-" + copy.pid), copy.stays) << copy.pid.toStdString();
+    }
+
+    // The newest of several copies is the one put back.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.filePath("Tervion.ini");
+    const std::pair<const char*, QByteArray> copies[] = {{"2147483640", old}, {"2147483641", newer}};
+    int age = 2;
+    for (const auto& [pid, text] : copies) {
+        QFile file(store + ".kept-" + pid);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * age--), QFileDevice::FileModificationTime);
+    }
+    QFile cutFile(store);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(cut);
+    cutFile.close();
+    CRegistryKey::SetStoreFile(store);
+    CRegistryKey::RecoverStore();
+    EXPECT_EQ(FileText(store).toStdString(), QString::fromUtf8(newer).toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tervion.ini"});
+
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, nullptr, 0);
 }
 
 } // namespace
