@@ -8,6 +8,7 @@
 #include "exchangefiles.h"
 #include "support/filesizelimit.h"
 #include "support/testdata.h"
+#include "waypoints/xmlguard.h"
 
 using namespace exchangetest;
 
@@ -304,6 +305,21 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
     }
     laughs += "]>\n<gpx><wpt lat='1' lon='2'><name>&lol9;</name></wpt></gpx>";
 
+    // One element, many attributes: the reader's own work grows with their square.
+    auto attributes = [](int n) {
+        QByteArray doc = "<gpx>\n<wpt lat='1' lon='2' ";
+        for (int i = 0; i < n; ++i) doc += "a" + QByteArray::number(i) + "='' ";
+        return doc + "><name>n</name></wpt></gpx>";
+    };
+    const QByteArray longText = "<gpx><wpt lat='1' lon='2'><name>" + QByteArray(CXmlGuard::kMaxPiece + 1, 'x') +
+                                "</name></wpt></gpx>";
+    const QByteArray longComment = "<gpx>\n\n<!--" + QByteArray(CXmlGuard::kMaxPiece, '-').replace("--", "- ") +
+                                   "--></gpx>";
+    const QByteArray longValue = "<gpx><wpt lat='1' lon='" + QByteArray(CXmlGuard::kMaxPiece, '2') + "'/></gpx>";
+    QByteArray pieces = "<gpx><wpt lat='1' lon='2'><name>";
+    for (int i = 0; i < CXmlGuard::kMaxPiece / 4 + 1; ++i) pieces += "abcd<b/>";
+    pieces += "</name></wpt></gpx>";
+
     CWaypointList exported = Awkward();
     QString full = PathOf("full.gpx");
     ASSERT_TRUE(ExportWaypoints(exported, full).ok);
@@ -345,6 +361,22 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
         {"UTF-8, a surrogate encoded", "<gpx><wpt lat='1' lon='2'><name>a\xed\xa0\x80</name></wpt></gpx>",
          "failed to load file!\n\nLine 1: Encountered incorrectly encoded content.", true},
         {"empty", "", "failed to load file!\n\nLine ", true},
+        {"1001 attributes", attributes(1001),
+         "failed to load file!\n\nLine 2: An element has more than 1000 attributes.", true},
+        {"50000 attributes", attributes(50000),
+         "failed to load file!\n\nLine 2: An element has more than 1000 attributes.", true},
+        {"50000 attributes in UTF-16", Utf16(QString::fromLatin1(attributes(50000))),
+         "failed to load file!\n\nLine 2: An element has more than 1000 attributes.", true},
+        {"attribute defaults declared", "<!DOCTYPE gpx [<!ATTLIST wpt a CDATA 'x' b CDATA 'y'>]><gpx><wpt/></gpx>",
+         "failed to load file!\n\nLine 1: The file declares attribute lists", true},
+        {"a text of more than a MiB", longText,
+         "failed to load file!\n\nLine 1: A text is longer than 1048576 characters.", true},
+        {"a comment of more than a MiB", longComment,
+         "failed to load file!\n\nLine 3: A comment or declaration is longer than 1048576 characters.", true},
+        {"an attribute of more than a MiB", longValue,
+         "failed to load file!\n\nLine 1: A tag is longer than 1048576 characters.", true},
+        {"a name of more than a MiB in small pieces", pieces,
+         "failed to load file!\n\nLine 1: A name or description is longer than 1048576 characters.", true},
         {"wrong root", "<kml><wpt lat='1' lon='2'><name>k</name></wpt></kml>",
          "import attempt failed!\n\nThis is not a GPX file: its root element is <kml>, not <gpx>.", false},
         {"a LOC file", "<loc version='1.0'><waypoint><name>n</name><coord lat='1' lon='2'/></waypoint></loc>",
@@ -375,6 +407,35 @@ TEST_F(Gpx, HostileAndBrokenFilesAddNothing)
     EXPECT_TRUE(result.error.startsWith("failed to load file!\n\n" + missing + ": "))
         << result.error.toStdString();
     ExpectUntouched(list);
+}
+
+// The guard reads markup lightly; what only looks like a tag, an attribute or an end to it must not
+// count as one.
+TEST_F(Gpx, MarkupThatOnlyLooksLikeMoreIsRead)
+{
+    QByteArray many;
+    for (int i = 0; i < 2000; ++i) many += "a=b ";
+    const QByteArray doc = "<?xml version='1.0'?>\n<?pi a='>' b=\"=\"?>\n<!-- = ' \" > <wpt -->\n"
+                           "<gpx><wpt lat='1' lon='2' note='> = \"' other=\"' =\">"
+                           "<name><![CDATA[" +
+                           many + "<wpt x='1'>]]>" + many +
+                           "</name>"
+                           "<desc>&lt;a=1&gt;</desc></wpt></gpx>";
+    CWaypointList list;
+    CImportResult result = ImportWaypoints(Write("looks.gpx", doc), WaypointFileType::GPX, list);
+    EXPECT_EQ(result.error, "");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().m_strName, QString::fromLatin1(many + "<wpt x='1'>" + many));
+    EXPECT_EQ(list.front().m_strDescription, "<a=1>");
+
+    // Exactly at the bounds is still read.
+    QByteArray attributes = "<gpx><wpt lat='1' lon='2' ";
+    for (int i = 0; i < CXmlGuard::kMaxAttributes - 2; ++i) attributes += "a" + QByteArray::number(i) + "='' ";
+    attributes += "><name>" + QByteArray(CXmlGuard::kMaxPiece - 8, 'x') + "</name></wpt></gpx>";
+    list.clear();
+    result = ImportWaypoints(Write("bounds.gpx", attributes), WaypointFileType::GPX, list);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(list.size(), 1u);
 }
 
 // A DOCTYPE that only names an outside DTD is harmless: it is never fetched, and an entity it
