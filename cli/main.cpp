@@ -1,5 +1,6 @@
 // tervion-cli: the headless companion. Reads NMEA logs and prints the GPS state, converts and
 // formats coordinates, measures distances. Output formats are an interface: keep them stable.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,36 @@ int Usage(const std::string& why = {})
     if (!why.empty()) std::cerr << "tervion-cli: " << why << "\n";
     std::cerr << kUsage;
     return 2;
+}
+
+// A result that did not reach standard output (a full disk, a closed pipe) is a failure, said with
+// the system's reason. error: errno just after the write that failed; once stdio has failed it
+// drops what it held and later flushes succeed, so the reason has to be caught then.
+int OutputFailed(int error)
+{
+    std::cerr << "tervion-cli: cannot write standard output";
+    if (error != 0) std::cerr << ": " << std::strerror(error);
+    std::cerr << "\n";
+    return 1;
+}
+
+// Writes text to standard output; false, with errno the reason, when it did not get out.
+bool Print(std::string_view text, bool flush = false)
+{
+    errno = 0;
+    std::cout << text;
+    if (flush) std::cout.flush();
+    return static_cast<bool>(std::cout);
+}
+
+// After any command that succeeded: what stdio still holds must get out too.
+int OutputFlushed(int result)
+{
+    if (result != 0) return result;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout) && std::cout) return result;
+    return OutputFailed(flushed ? 0 : errno);
 }
 
 bool Number(std::string_view text, double& value) { return tervion::ParseWholeDouble(text, value); }
@@ -103,13 +134,14 @@ int State(const std::vector<std::string_view>& args)
     CLineCounts counts;
     CLineSplitter splitter;
     std::string each_out;
+    int outputError = -1; // errno of the first failed write; -1 while every one got out
     auto feed = [&](std::string_view line) {
         int type = parser.ParseLine(line);
         counts.Count(type);
-        if (each) {
+        if (each && outputError < 0) {
             each_out += tervion::Format("%d\n", type);
             if (each_out.size() > 1 << 16) {
-                std::cout << each_out;
+                if (!Print(each_out)) outputError = errno;
                 each_out.clear();
             }
         }
@@ -117,7 +149,7 @@ int State(const std::vector<std::string_view>& args)
     // Large blocks, their lines handed on in place: memory stays the same at any size of input.
     std::vector<char> buffer(1 << 16);
     std::string_view line;
-    while (*source) {
+    while (*source && outputError < 0) {
         source->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         splitter.Feed(buffer.data(), static_cast<std::size_t>(source->gcount()));
         while (splitter.Next(line)) feed(line);
@@ -130,12 +162,9 @@ int State(const std::vector<std::string_view>& args)
     std::string rest = splitter.TakeRest();
     if (!rest.empty()) feed(rest);
 
-    if (each)
-        std::cout << each_out;
-    else
-        std::cout << StateToJson(parser, counts) << "\n";
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    if (outputError >= 0) return OutputFailed(outputError);
+    if (!Print(each ? each_out : StateToJson(parser, counts) + "\n", true)) return OutputFailed(errno);
+    return 0;
 }
 
 int FormatCommand(const std::vector<std::string_view>& a)
@@ -205,14 +234,14 @@ int main(int argc, char** argv)
     if (argc < 2) return Usage();
     std::string_view command = argv[1];
     std::vector<std::string_view> args(argv + 2, argv + argc);
-    if (command == "state") return State(args);
-    if (command == "format") return FormatCommand(args);
-    if (command == "utm") return UtmCommand(args);
-    if (command == "fromutm") return FromUtmCommand(args);
-    if (command == "distance") return DistanceCommand(args);
-    if (command == "length") return LengthCommand(args);
+    if (command == "state") return OutputFlushed(State(args));
+    if (command == "format") return OutputFlushed(FormatCommand(args));
+    if (command == "utm") return OutputFlushed(UtmCommand(args));
+    if (command == "fromutm") return OutputFlushed(FromUtmCommand(args));
+    if (command == "distance") return OutputFlushed(DistanceCommand(args));
+    if (command == "length") return OutputFlushed(LengthCommand(args));
     if (command == "waypoints")
-        return WaypointsCommand(args, [](const std::string& why) { return Usage(why); });
+        return OutputFlushed(WaypointsCommand(args, [](const std::string& why) { return Usage(why); }));
     if (command == "maps") return MapsCommand(args, [](const std::string& why) { return Usage(why); });
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;

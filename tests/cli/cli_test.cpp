@@ -599,6 +599,30 @@ TEST_F(CliTest, UnreadableFileIsAnError)
     }
 }
 
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnErrorThatSaysWhy)
+{
+    // More than the companion buffers, so that a write fails before the last one.
+    std::string many;
+    for (int i = 0; i < 30000; ++i) many += kVTG;
+    const std::string fix = WriteFile("fix.nmea", kGGA + kRMC);
+    const std::string big = WriteFile("big.nmea", many);
+    const std::vector<std::vector<std::string>> cases = {
+        {"state", fix},
+        {"state", "--each", fix},
+        {"state", "--each", big},
+        {"format", "48.5", "11.25", "1"},
+    };
+    for (const auto& args : cases) {
+        // A full disk, as /dev/full is one for every write.
+        std::vector<std::string> shell = {"sh", "-c", "exec \"$@\" > /dev/full", "sh", TERVION_CLI};
+        shell.insert(shell.end(), args.begin(), args.end());
+        Result r = Execute(shell);
+        EXPECT_EQ(r.exitCode, 1) << Joined(args);
+        EXPECT_EQ(r.err, std::string("tervion-cli: cannot write standard output: ") + std::strerror(ENOSPC) + "\n")
+            << Joined(args);
+    }
+}
+
 TEST(CliSharedLogs, StateIsValidJsonAndMatchesTheParser)
 {
     REQUIRE_SHARED_DATA();
