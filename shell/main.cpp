@@ -1,6 +1,7 @@
 // tervion: the instrument panel and moving map.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -51,14 +52,36 @@ int main(int argc, char** argv)
     }
     if (!line->settingsFile.isEmpty()) CRegistryKey::SetStoreFile(QDir().absoluteFilePath(line->settingsFile));
     if (!line->dataDir.isEmpty()) platform::SetDataDir(QDir().absoluteFilePath(line->dataDir));
+    // A FIFO or a device node would be replaced by a file at the first write (or hold the start
+    // waiting for a writer), a folder takes nothing: said now, before anything is set.
+    const QString storeProblem = CRegistryKey::StoreFileProblem(CRegistryKey::StoreFile());
+    if (!storeProblem.isEmpty()) {
+        std::fprintf(stderr, "tervion: cannot keep the settings in %s: %s\n",
+                     QFile::encodeName(CRegistryKey::StoreFile()).constData(),
+                     storeProblem.toLocal8Bit().constData());
+        return line->settingsFile.isEmpty() ? 1 : 2;
+    }
 
     // Made before the frame and so gone after it: a signal while the window is built is handled
     // once the event loop runs, and one while the frame writes the settings on its way out no
     // longer cuts the writing short.
     CSignalWatcher watcher;
-    CMainFrame frame;
-    QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
-    frame.show();
-    if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
-    return QApplication::exec();
+    // What a killed write of the settings left behind, looked at before anything reads them.
+    CRegistryKey::RecoverStore();
+    int result = 0;
+    {
+        CMainFrame frame;
+        QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
+        frame.show();
+        if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
+        result = QApplication::exec();
+    }
+    // The frame and its pages have written their settings on the way out.
+    const QString failure = CRegistryKey::WriteFailure();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "tervion: the settings could not be saved in %s: %s\n",
+                     QFile::encodeName(CRegistryKey::StoreFile()).constData(), failure.toLocal8Bit().constData());
+        if (result == 0) result = 1;
+    }
+    return result;
 }

@@ -115,7 +115,7 @@ void CMainFrame::WriteSettings()
 
 void CMainFrame::RegisterCommands()
 {
-    m_commands.Add(cmd::Quit, {[this] { Quit(); }, {}, {}});
+    m_commands.Add(cmd::Quit, {[this] { QuitFromMenu(); }, {}, {}});
     const std::pair<int, CoordFormat> formats[] = {{cmd::CoordDD, CF_DD_DDDDDD},
                                                    {cmd::CoordDDMM, CF_DDMM_MMMM},
                                                    {cmd::CoordDDMMSS, CF_DDMMSS_SS},
@@ -158,6 +158,19 @@ void CMainFrame::Quit()
     m_pLink->EndDemo();
     m_pLink->ClosePort();
     close();
+}
+
+void CMainFrame::QuitFromMenu()
+{
+    m_pLink->EndDemo();
+    m_pLink->ClosePort();
+    // Written now as well as on the way out, so that a failure is told while the user is there.
+    WriteSettings();
+    const QString failure = CRegistryKey::WriteFailure();
+    if (!failure.isEmpty())
+        platform::MessageBox(this, "Unable to save the settings.\n" + CRegistryKey::StoreFile() + "\n" + failure,
+                             "ERROR", platform::MsgButtons::OK, platform::MsgIcon::Error);
+    Quit();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -32,7 +32,7 @@ public:
     // One received line, 8-bit text exactly as read; the reader thread's hand-over lands here.
     int OnLine(std::string_view line);
 
-    // "Quit Tervion": close the connection, then the window.
+    // Close the connection, then the window (a signal to end, and "Quit Tervion" after its check).
     void Quit();
     // The demo: replays the bundled trip and starts it over at its end.
     void StartDemo(const QString& file);
@@ -59,6 +59,8 @@ protected:
 private:
     void ReadSettings();
     void WriteSettings();
+    // "Quit Tervion": as Quit, after saying in a box when the settings cannot be saved.
+    void QuitFromMenu();
     void RegisterCommands();
     void SetCoordFormat(CoordFormat format);
     void ShowAbout();
