@@ -45,8 +45,8 @@ public:
     // OK in "Select Map...": maps (the dialog's edited copy) replace the catalogue. With selected
     // an index of maps, that entry becomes current and its image is to be loaded again; otherwise
     // the current entry stays current when it is still among maps, else the first entry (or none)
-    // is. True when the view has to load an image: a row was chosen, the current entry is another
-    // one, or its image path was changed.
+    // is. True when the view has to load an image (or drop it, when none is current now): a row
+    // was chosen, the current entry is another one or none, or its image path was changed.
     bool Replace(CMapList maps, int selected);
     // OK in "Reference Points": refused, with the reason in *fault and nothing changed, when the
     // points cannot calibrate the map (CMapInfo::CalibrationFault); false too for an index out of

@@ -23,7 +23,9 @@ class CMapInfo {
 public:
     CMapInfo() = default;
     CMapInfo(const CMapInfo&) = default;
+    CMapInfo(CMapInfo&&) = default;
     CMapInfo& operator=(const CMapInfo&) = default;
+    CMapInfo& operator=(CMapInfo&&) = default;
     virtual ~CMapInfo() = default;
 
     // A new, uncalibrated entry for an image: its name is the file name (after the last '/').

@@ -15,7 +15,9 @@ public:
     {
     }
     CPositionPair(const CPositionPair&) = default;
+    CPositionPair(CPositionPair&&) = default;
     CPositionPair& operator=(const CPositionPair&) = default;
+    CPositionPair& operator=(CPositionPair&&) = default;
     virtual ~CPositionPair() = default;
 
     QString m_strName;    // the user's label

@@ -29,7 +29,7 @@ QByteArray Encoded(const QSize& size, const char* format, bool progressive = fal
 
 QString Put(const QString& name, const QByteArray& bytes)
 {
-    const QString path = platform::DataFile(name);
+    QString path = platform::DataFile(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
