@@ -25,7 +25,7 @@ struct CSatelliteId {
     auto operator<=>(const CSatelliteId&) const = default;
 };
 // Inline: it runs for every satellite of every GSV and GSA line.
-inline CSatelliteId IdentifySatellite(GnssSystem named, int prn)
+[[gnu::always_inline]] inline CSatelliteId IdentifySatellite(GnssSystem named, int prn)
 {
     auto between = [prn](int low, int high) { return prn >= low && prn <= high; };
     switch (named) {
