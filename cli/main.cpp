@@ -242,7 +242,8 @@ int main(int argc, char** argv)
     if (command == "length") return OutputFlushed(LengthCommand(args));
     if (command == "waypoints")
         return OutputFlushed(WaypointsCommand(args, [](const std::string& why) { return Usage(why); }));
-    if (command == "maps") return MapsCommand(args, [](const std::string& why) { return Usage(why); });
+    if (command == "maps")
+        return OutputFlushed(MapsCommand(args, [](const std::string& why) { return Usage(why); }));
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;
