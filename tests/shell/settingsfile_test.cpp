@@ -142,9 +142,13 @@ TEST(SettingsFile, AFullDiskAtExitIsSaidOnStandardError)
         "ln \"$1/Tervion.ini\" \"$1/Tervion.ini.kept-2147483646\" || exit 77\n"
         "cat /dev/zero > \"$1/fill\" 2>/dev/null\n"
         "exec \"$0\" --settings \"$1/Tervion.ini\" --data-dir \"$2\"\n");
+    QProcess probe;
+    probe.start("unshare", {"-rm", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no namespace of our own may be made here";
     QProcess program;
     program.start("unshare", {"-rm", "sh", "-c", script, TERVION_PROGRAM, disk, dir.filePath("data")});
-    if (!program.waitForStarted(10000)) GTEST_SKIP() << "unshare is not there";
+    ASSERT_TRUE(program.waitForStarted(10000));
     // Seen through the program's own view of the files.
     const QString seen = QStringLiteral("/proc/%1/root").arg(program.processId()) + disk;
     QString err;
