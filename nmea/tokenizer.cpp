@@ -69,13 +69,15 @@ int CNMEATokenizer::Tokenize(std::string_view line)
         __m128i sum16 = _mm_setzero_si128();
         for (; i + 16 <= scanEnd; i += 16) {
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            unsigned delimiters = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')))));
-            const unsigned stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('*'))));
+            unsigned delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')))));
+            const unsigned stars = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('*'))));
             if (stars) {
                 const int before = std::countr_zero(stars);
                 delimiters &= (1u << before) - 1;
-                block = _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - before)));
+                block = _mm_and_si128(block, _mm_loadu_si128(
+                                                 reinterpret_cast<const __m128i*>(kFirstBytes + 16 - before)));
             }
             sum16 = _mm_xor_si128(sum16, block);
             for (; delimiters; delimiters &= delimiters - 1)
