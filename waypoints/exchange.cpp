@@ -20,7 +20,7 @@ namespace {
 // iterative, but a bound keeps a hostile file from piling up a tag stack of millions.
 constexpr int kMaxDepth = 256;
 // The reader is fed this much at a time, each piece checked by the guard first.
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = qint64{64} * 1024;
 
 const QString kGpx10Namespace = QStringLiteral("http://www.topografix.com/GPX/1/0");
 const QString kGpx10Schema = QStringLiteral("http://www.topografix.com/GPX/1/0/gpx.xsd");

@@ -99,8 +99,9 @@ void SetLargestDatabase(qint64 bytes) { g_nLargestDatabase = std::clamp<qint64>(
 
 QString LargestDatabaseText()
 {
+    constexpr qint64 kMiB = qint64{1024} * 1024;
     const qint64 limit = LargestDatabase();
-    if (limit % (1024 * 1024) == 0) return QStringLiteral("%1 MiB").arg(limit / (1024 * 1024));
+    if (limit % kMiB == 0) return QStringLiteral("%1 MiB").arg(limit / kMiB);
     return QStringLiteral("%1 bytes").arg(limit);
 }
 
@@ -108,8 +109,9 @@ qint64 EncodedCountSize(std::size_t n) { return n < 65535 ? 2 : 6; }
 
 qint64 EncodedSize(const CWaypoint& waypoint)
 {
-    return EncodedStringSize(waypoint.m_strName.size()) + 3 * 8 +
-           EncodedStringSize(waypoint.m_strDescription.size()) + 2 * 4;
+    // Name, three doubles, description, two 32-bit integers.
+    return EncodedStringSize(waypoint.m_strName.size()) + qint64{24} +
+           EncodedStringSize(waypoint.m_strDescription.size()) + qint64{8};
 }
 
 qint64 EncodedSize(const CWaypointList& list)
