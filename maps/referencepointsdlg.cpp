@@ -21,6 +21,14 @@
 
 namespace {
 
+// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
+QPushButton* SmallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
+    return button;
+}
+
 const QString kCaption = QStringLiteral("Reference Points");
 
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
@@ -112,13 +120,13 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     pixel->addWidget(yLabel);
     pixel->addWidget(m_pMapY, 1);
 
-    auto* add = new QPushButton("Add", this);
+    auto* add = SmallButton("Add", this);
     add->setObjectName("add");
     add->setAutoDefault(false);
-    m_pUpdate = new QPushButton("Update", this);
+    m_pUpdate = SmallButton("Update", this);
     m_pUpdate->setObjectName("update");
     m_pUpdate->setAutoDefault(false);
-    m_pRemove = new QPushButton("Remove", this);
+    m_pRemove = SmallButton("Remove", this);
     m_pRemove->setObjectName("remove");
     m_pRemove->setAutoDefault(false);
     m_pUpdate->setEnabled(false);
@@ -146,10 +154,10 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     m_pList->addTopLevelItems(rows);
     for (int column = 0; column < 2; ++column) m_pList->resizeColumnToContents(column);
 
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = SmallButton("Cancel", this);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
     auto* closing = new QHBoxLayout;

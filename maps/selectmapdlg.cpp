@@ -14,6 +14,14 @@
 
 namespace {
 
+// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
+QPushButton* SmallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
+    return button;
+}
+
 // The standard dialog's filter for map images, as "Add New Map..." offers them.
 const QString kImageFilter = QStringLiteral("Raster Maps (*.bmp *.gif *.png *.jpg *.jpeg);;All Files (*)");
 
@@ -31,10 +39,9 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     m_pName->setObjectName("name");
     m_pMapfile = new QLineEdit(this);
     m_pMapfile->setObjectName("mapfile");
-    m_pBrowse = new QPushButton("...", this);
+    m_pBrowse = SmallButton("...", this);
     m_pBrowse->setObjectName("browse");
     m_pBrowse->setAutoDefault(false);
-    m_pBrowse->setFixedWidth(m_pBrowse->fontMetrics().horizontalAdvance("...") * 2 + 8);
 
     auto* nameLabel = new QLabel("Name:", this);
     auto* fileLabel = new QLabel("Mapfile:", this);
@@ -50,16 +57,16 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     grid->addWidget(m_pBrowse, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    m_pUpdate = new QPushButton("Update", this);
+    m_pUpdate = SmallButton("Update", this);
     m_pUpdate->setObjectName("update");
     m_pUpdate->setAutoDefault(false);
-    m_pRemove = new QPushButton("Remove", this);
+    m_pRemove = SmallButton("Remove", this);
     m_pRemove->setObjectName("remove");
     m_pRemove->setAutoDefault(false);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = SmallButton("Cancel", this);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
