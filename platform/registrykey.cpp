@@ -71,7 +71,7 @@ QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error
 // system's own word where there is one ("No space left on device"), never a guess.
 QString WhyNotWritten(const QString& path, int errorSeen)
 {
-    const QString problem = CRegistryKey::StoreFileProblem(path);
+    QString problem = CRegistryKey::StoreFileProblem(path);
     if (!problem.isEmpty()) return problem;
     const QByteArray probe = QFile::encodeName(path + QStringLiteral(".probe-%1").arg(::getpid()));
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
