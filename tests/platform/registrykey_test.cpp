@@ -495,7 +495,8 @@ TEST(RegistryKey, RecoveryRemovesStaleCopiesAndPutsAWholeOneBack)
         QFile file(store + ".kept-" + pid);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
-        file.setFileTime(QDateTime::currentDateTime().addSecs(qint64{-60} * age--), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(qint64{-60} * age--),
+                         QFileDevice::FileModificationTime);
     }
     QFile cutFile(store);
     ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
