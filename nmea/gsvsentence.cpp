@@ -2,6 +2,29 @@
 
 #include "nmea/tokenizer.h"
 
+namespace {
+
+// A block's value as GetInt reads it, -1 without a number. Nearly every field is one to three
+// plain digits: read here, without the general scan's loop.
+inline int BlockValue(std::string_view field)
+{
+    if (field.size() - 1 < 3) { // one to three characters
+        const unsigned a = static_cast<unsigned char>(field[0] - '0');
+        if (a < 10) {
+            if (field.size() == 1) return static_cast<int>(a);
+            const unsigned b = static_cast<unsigned char>(field[1] - '0');
+            if (b >= 10) return static_cast<int>(a);
+            if (field.size() == 2) return static_cast<int>(a * 10 + b);
+            const unsigned c = static_cast<unsigned char>(field[2] - '0');
+            return static_cast<int>(c < 10 ? a * 100 + b * 10 + c : a * 10 + b);
+        }
+    }
+    int value = -1;
+    return tervion::ScanInt(field, value) ? value : -1;
+}
+
+} // namespace
+
 void CGSVSentence::Reset()
 {
     m_nMsgCount = 0;
@@ -36,11 +59,8 @@ bool CGSVSentence::Read(const CNMEATokenizer& t, std::vector<CSatellite>* blocks
         long long slot = (static_cast<long long>(m_nMsgNumber) - 1) * 4 + (f - 4) / 4;
         const bool inTable = slot >= 0 && slot < kMaxSats;
         if (!inTable && !blocks) continue;
-        CSatellite sat;
-        if (!t.GetInt(f, sat.m_nPRN)) sat.m_nPRN = -1;
-        if (!t.GetInt(f + 1, sat.m_nElevation)) sat.m_nElevation = -1;
-        if (!t.GetInt(f + 2, sat.m_nAzimuth)) sat.m_nAzimuth = -1;
-        if (!t.GetInt(f + 3, sat.m_nSNR)) sat.m_nSNR = -1;
+        const CSatellite sat{BlockValue(t.GetField(f)), BlockValue(t.GetField(f + 1)),
+                             BlockValue(t.GetField(f + 2)), BlockValue(t.GetField(f + 3))};
         if (inTable) m_sats[slot] = sat;
         if (blocks) blocks->push_back(sat);
     }
