@@ -80,6 +80,8 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     m_pZone = new QLineEdit(this);
     m_pZone->setObjectName("zone");
     m_pZone->setMaxLength(3);
+    // Three characters: the coordinates keep the width.
+    m_pZone->setMaximumWidth(m_pZone->fontMetrics().horizontalAdvance("60WW") + 12);
     m_pZoneLabel->setBuddy(m_pZone);
 
     m_pNorthSouth->setVisible(!utm);

@@ -42,6 +42,7 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     m_pBrowse = SmallButton("...", this);
     m_pBrowse->setObjectName("browse");
     m_pBrowse->setAutoDefault(false);
+    m_pBrowse->setMaximumWidth(m_pBrowse->minimumWidth());
 
     auto* nameLabel = new QLabel("Name:", this);
     auto* fileLabel = new QLabel("Mapfile:", this);
