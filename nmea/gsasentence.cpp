@@ -48,11 +48,10 @@ void CGSASentence::Reset()
 
 void CPRNSet::insert(int prn)
 {
+    if (m_nSize == kCapacity || contains(prn)) return;
+    // The larger ones moved up as the place is sought: a separate move became a call of memmove.
     std::size_t at = m_nSize;
-    while (at > 0 && m_prns[at - 1] > prn) --at;
-    if (at > 0 && m_prns[at - 1] == prn) return;
-    if (m_nSize == kCapacity) return;
-    for (std::size_t i = m_nSize; i > at; --i) m_prns[i] = m_prns[i - 1];
+    for (; at > 0 && m_prns[at - 1] > prn; --at) m_prns[at] = m_prns[at - 1];
     m_prns[at] = prn;
     ++m_nSize;
 }
