@@ -44,10 +44,9 @@ const QImage& CCanvas::Image() const
 
 QPainter& CCanvas::Painter()
 {
-    if (!m_painter) {
-        m_painter = new QPainter(&m_image);
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+    if (!m_painter) m_painter = new QPainter(&m_image);
+    m_painter->setCompositionMode(m_xor ? QPainter::RasterOp_SourceXorDestination
+                                        : QPainter::CompositionMode_SourceOver);
     m_painter->setRenderHint(QPainter::Antialiasing, m_antialias);
     return *m_painter;
 }
@@ -243,6 +242,17 @@ void CCanvas::BlitFrom(const QImage& src, int sx, int sy)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(QRectF(0, 0, m_size.width(), m_size.height()), src,
                 QRectF(sx * sdpr, sy * sdpr, m_size.width() * sdpr, m_size.height() * sdpr));
+    p.restore();
+}
+
+void CCanvas::DrawImage(const QImage& src, const QRectF& source, const QRectF& target, bool smooth)
+{
+    if (src.isNull() || source.isEmpty() || target.isEmpty()) return;
+    QPainter& p = Painter();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.drawImage(target, src, source);
     p.restore();
 }
 

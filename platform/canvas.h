@@ -63,6 +63,9 @@ public:
     void SetBkMode(BkMode mode) { m_bkMode = mode; }
     // Antialiasing for the following primitives (off by default: crisp lines on a small screen).
     void SetAntialias(bool on) { m_antialias = on; }
+    // Exclusive-or of the following primitives with what is there (a white brush inverts, a black
+    // pen leaves alone), as the map's marker outline and bearing line draw.
+    void SetXorMode(bool on) { m_xor = on; }
 
     void Fill(const QColor& color);
     void FillRect(const QRect& rect, const QColor& color);  // rect as (left, top, right, bottom): use Rect()
@@ -80,6 +83,10 @@ public:
     void Blit(const CCanvas& src);
     // Copies the part of an image at (sx, sy) of the given size (logical pixels) to (0, 0).
     void BlitFrom(const QImage& src, int sx, int sy);
+    // The source rectangle of src (in src's own pixels) stretched onto the target rectangle
+    // (logical pixels), drawn over what is there where src is transparent. Nearest pixel unless
+    // smooth.
+    void DrawImage(const QImage& src, const QRectF& source, const QRectF& target, bool smooth);
     // this = this XOR src, pixel by pixel (colour channels only).
     void BlitXor(const CCanvas& src);
 
@@ -106,4 +113,5 @@ private:
     QColor m_bkColor = Qt::white;
     BkMode m_bkMode = BkMode::Opaque;
     bool m_antialias = false;
+    bool m_xor = false;
 };

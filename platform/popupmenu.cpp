@@ -10,6 +10,29 @@ namespace platform {
 
 namespace {
 PopupHandler g_handler;
+
+void AddItems(QMenu& menu, const std::vector<PopupItem>& items)
+{
+    for (const PopupItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        if (!item.submenu.empty()) {
+            QMenu* sub = menu.addMenu(item.text);
+            sub->setEnabled(item.enabled);
+            AddItems(*sub, item.submenu);
+            continue;
+        }
+        QAction* action = menu.addAction(item.text);
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+}
 } // namespace
 
 int TrackPopupMenu(QWidget* owner, const std::vector<PopupItem>& items, QPoint globalPos)
@@ -21,18 +44,7 @@ int TrackPopupMenu(QWidget* owner, const std::vector<PopupItem>& items, QPoint g
     // this stack must not be deleted a second time with it.
     (void)owner;
     QMenu menu;
-    for (const PopupItem& item : items) {
-        if (item.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.text);
-        action->setData(item.id);
-        if (item.checked) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-    }
+    AddItems(menu, items);
     QAction* chosen = menu.exec(globalPos);
     if (!chosen) return 0;
     return chosen->data().toInt();

@@ -15,6 +15,8 @@ struct PopupItem {
     QString text; // empty for a separator
     bool checked = false;
     bool separator = false;
+    bool enabled = true;
+    std::vector<PopupItem> submenu{}; // not empty: the item opens these (its id is not chosen)
 };
 
 // Shows the menu at the global point and returns the id chosen, 0 when it was dismissed.

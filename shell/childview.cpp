@@ -3,19 +3,11 @@
 #include <QVBoxLayout>
 
 #include "instruments/dashboard.h"
+#include "maps/mapview.h"
 #include "pages/datalogview.h"
 #include "pages/gpsdata.h"
+#include "platform/paths.h"
 #include "shell/gpssheet.h"
-
-namespace {
-QWidget* BlankPage(const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    page->setAutoFillBackground(true);
-    return page;
-}
-} // namespace
 
 CChildView::CChildView(QWidget* parent) : QWidget(parent)
 {
@@ -23,12 +15,12 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     m_pDataLog = new CDataLogView(nullptr);
     m_pList = new CGPSData(nullptr);
     m_pList->setObjectName("listPage");
-    m_pMap = BlankPage("mapPage");
+    m_pMap = new CMapView(platform::DataDir(), nullptr);
     m_pDashboard = new CDashboard(nullptr);
 
     m_pSheet = new CGPSSheet(this);
-    for (QWidget* page : {static_cast<QWidget*>(m_pDashboard), m_pMap, static_cast<QWidget*>(m_pList),
-                          static_cast<QWidget*>(m_pDataLog)})
+    for (QWidget* page : {static_cast<QWidget*>(m_pDashboard), static_cast<QWidget*>(m_pMap),
+                          static_cast<QWidget*>(m_pList), static_cast<QWidget*>(m_pDataLog)})
         page->setFixedSize(kPageWidth, kPageHeight);
     m_pSheet->addTab(m_pDashboard, "Dashboard");
     m_pSheet->addTab(m_pMap, "Map");
@@ -43,6 +35,8 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
 }
 
 QWidget& CChildView::DashboardPage() { return *m_pDashboard; }
+
+QWidget& CChildView::MapPage() { return *m_pMap; }
 
 QWidget& CChildView::ListPage() { return *m_pList; }
 

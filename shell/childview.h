@@ -7,6 +7,7 @@ class CDashboard;
 class CGPSData;
 class CDataLogView;
 class CGPSSheet;
+class CMapView;
 
 class CChildView : public QWidget {
     Q_OBJECT
@@ -21,7 +22,8 @@ public:
     CDataLogView& DataLog() { return *m_pDataLog; }
     QWidget& DashboardPage();
     CDashboard& Dashboard() { return *m_pDashboard; }
-    QWidget& MapPage() { return *m_pMap; }
+    QWidget& MapPage();
+    CMapView& Map() { return *m_pMap; }
     QWidget& ListPage();
     CGPSData& GPSData() { return *m_pList; }
 
@@ -29,7 +31,7 @@ private:
     // Pages in the order of the sheet's tabs; the pages not built yet are blank.
     CDataLogView* m_pDataLog = nullptr;
     CGPSData* m_pList = nullptr;
-    QWidget* m_pMap = nullptr;
+    CMapView* m_pMap = nullptr;
     CDashboard* m_pDashboard = nullptr;
     CGPSSheet* m_pSheet = nullptr;
 };

@@ -17,6 +17,8 @@ public:
 
     void Add(int id, const Route& route) { m_routes.insert(id, route); }
     bool Has(int id) const { return m_routes.contains(id); }
+    // The route of a command (empty when it has none), for a feature that takes a button over.
+    Route RouteOf(int id) const { return m_routes.value(id); }
     // Runs the command when it has a route and is enabled; returns whether it ran.
     bool Execute(int id) const;
     bool IsEnabled(int id) const;

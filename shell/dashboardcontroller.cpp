@@ -6,6 +6,7 @@
 #include "instruments/dashboard.h"
 #include "instruments/mileage.h"
 #include "instruments/speedo.h"
+#include "maps/mapview.h"
 #include "pages/gpsdata.h"
 #include "shell/childview.h"
 #include "shell/commandrouter.h"
@@ -59,5 +60,6 @@ void CDashboardController::SetUnits(UnitSystem units)
     page.Speedo().SetUnits(units);
     if (units != US_NAUTIC) page.Altimeter().SetUnits(units);
     page.Mileage().SetUnits(units);
+    m_view.Map().SetUnits(units);
     m_view.GPSData().SetUnits(units);
 }

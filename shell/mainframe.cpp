@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "instruments/dashboard.h"
+#include "maps/mapview.h"
 #include "pages/datalogview.h"
 #include "pages/gpsdata.h"
 #include "platform/desktop.h"
@@ -20,6 +21,7 @@
 #include "shell/framefilechooser.h"
 #include "shell/gpssheet.h"
 #include "shell/linkcontroller.h"
+#include "shell/mapcontroller.h"
 #include "shell/waypointcontroller.h"
 
 // The pictures live in the shell library; a static library's resources must be registered by hand.
@@ -47,6 +49,8 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
                                                          m_nCoordFormat, m_strWebAddress);
     m_pDashboard = std::make_unique<CDashboardController>(*m_pChildView,
                                                           [this] { return m_connection.m_bOpen.load(); });
+    m_pMap = std::make_unique<CMapController>(*m_pChildView, m_intake, *m_pLink, m_pWaypoints->Store(),
+                                              *m_pFileChooser);
 
     m_intake.SetServices(m_pLink.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
@@ -59,10 +63,13 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
 
     ReadSettings();
     m_pChildView->GPSData().SetCoordFormat(m_nCoordFormat);
+    m_pChildView->Map().SetCoordFormat(m_nCoordFormat);
     m_pWaypoints->Load();
+    m_pMap->Load();
     RegisterCommands();
 
     connect(m_pLink.get(), &CLinkController::StateChanged, this, &CMainFrame::UpdateCommands);
+    connect(m_pMap.get(), &CMapController::StateChanged, this, &CMainFrame::UpdateCommands);
     connect(m_pCommandBar, &CCommandBar::CommandTriggered, this, [this](int id) { RunCommand(id); });
     connect(m_pCommandBar, &CCommandBar::MenuAboutToShow, this, &CMainFrame::UpdateCommands);
     connect(&m_pChildView->Sheet(), &QTabWidget::currentChanged, this, &CMainFrame::UpdateCommands);
@@ -88,6 +95,7 @@ CMainFrame::~CMainFrame()
     m_intake.SetMonitor(nullptr);
     m_intake.SetInstruments(nullptr);
     m_intake.SetDataPage(nullptr);
+    m_pMap->Disconnect();
     m_pDashboard.reset();
     delete m_pChildView;
     m_pChildView = nullptr;
@@ -128,6 +136,7 @@ void CMainFrame::RegisterCommands()
     m_pFileChooser->RegisterCommands(m_commands);
     m_pLink->RegisterCommands(m_commands);
     m_pDashboard->RegisterCommands(m_commands);
+    m_pMap->RegisterCommands(m_commands);
     m_pWaypoints->RegisterCommands(m_commands);
 }
 
@@ -147,6 +156,7 @@ void CMainFrame::SetCoordFormat(CoordFormat format)
 {
     m_nCoordFormat = format;
     m_pChildView->GPSData().SetCoordFormat(format);
+    m_pChildView->Map().SetCoordFormat(format);
 }
 
 int CMainFrame::OnLine(std::string_view line) { return m_intake.HandleLine(line); }

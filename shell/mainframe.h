@@ -21,6 +21,7 @@ class CCommandBar;
 class CDashboardController;
 class CFrameFileChooser;
 class CLinkController;
+class CMapController;
 class CWaypointController;
 
 class CMainFrame : public QMainWindow {
@@ -50,6 +51,7 @@ public:
     const CCommandRouter& Commands() const { return m_commands; }
     CLinkController& ReceiverLink() { return *m_pLink; }
     CWaypointController& Waypoints() { return *m_pWaypoints; }
+    CMapController& Maps() { return *m_pMap; }
     CFrameFileChooser& FileChooser() { return *m_pFileChooser; }
     CoordFormat CoordinateFormat() const { return m_nCoordFormat; }
 
@@ -78,4 +80,5 @@ private:
     std::unique_ptr<CLinkController> m_pLink;
     std::unique_ptr<CWaypointController> m_pWaypoints;
     std::unique_ptr<CDashboardController> m_pDashboard;
+    std::unique_ptr<CMapController> m_pMap;
 };

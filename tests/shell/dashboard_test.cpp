@@ -82,13 +82,11 @@ TEST(DashboardRoutes, NightButtonTogglesOnTheDashboardAndTheListPage)
     EXPECT_FALSE(page.IsNightMode());
     EXPECT_FALSE(page.SatView().IsNightMode());
 
-    // The Map page will use the button for its own dialog; the Data page has no night mode.
-    for (QWidget* other : {&frame.View().MapPage(), static_cast<QWidget*>(&frame.View().DataLog())}) {
-        sheet.setCurrentWidget(other);
-        EXPECT_FALSE(Enabled(frame, cmd::NightOrMap));
-        EXPECT_FALSE(frame.RunCommand(cmd::NightOrMap));
-        EXPECT_FALSE(page.IsNightMode());
-    }
+    // The Data page has no night mode (the Map page uses the button for "Select Map...").
+    sheet.setCurrentWidget(&frame.View().DataLog());
+    EXPECT_FALSE(Enabled(frame, cmd::NightOrMap));
+    EXPECT_FALSE(frame.RunCommand(cmd::NightOrMap));
+    EXPECT_FALSE(page.IsNightMode());
 }
 
 TEST(DashboardRoutes, ZoomButtonsFollowTheFullPage)
