@@ -16,26 +16,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 namespace {
 
 std::function<bool(const QUrl&)> g_urlHandler;
 
-const char kHelpName[] = "/help/Tervion.htm";
+const char kHelpName[] = "help/Tervion.htm";
 
 } // namespace
 
-QString HelpFile()
-{
-    QString beside = QCoreApplication::instance()
-                         ? QCoreApplication::applicationDirPath() + QLatin1String(kHelpName)
-                         : QString();
-    if (!beside.isEmpty() && QFileInfo(beside).isFile()) return beside;
-    QString source = QLatin1String(TERVION_RESOURCE_DIR) + QLatin1String(kHelpName);
-    if (QFileInfo(source).isFile()) return source;
-    return beside.isEmpty() ? source : beside;
-}
+QString HelpFile() { return ResourceFile(QLatin1String(kHelpName)); }
 
 bool OpenHelp(const QString& anchor)
 {

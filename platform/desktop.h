@@ -13,8 +13,9 @@ namespace platform {
 bool OpenHelp(const QString& anchor);
 // Opens an address in the user's browser. False when no browser takes it.
 bool OpenUrl(const QUrl& url);
-// The help page on disk: beside the program (help/Tervion.htm), else in the source tree. When
-// neither exists, the place beside the program, so that a message can name it.
+// The help page on disk, help/Tervion.htm found as ResourceFile finds it (beside the program, in
+// the installed share/tervion, in the source tree). When none exists, the last place looked at,
+// so that a message can name it.
 QString HelpFile();
 
 // Asks the desktop to hold off the screen saver for a while; call it on every fix. Does nothing

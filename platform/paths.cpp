@@ -40,11 +40,28 @@ void SetDataDir(const QString& dir)
 
 QString DataFile(const QString& name) { return DataDir() + QLatin1Char('/') + name; }
 
+QStringList ResourcePlaces(const QString& relative)
+{
+    QStringList places;
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!program.isEmpty()) {
+        places << program + QLatin1Char('/') + relative;
+        places << QDir::cleanPath(program + QLatin1String("/" TERVION_SHARE_FROM_BIN "/") + relative);
+    }
+    // Without an application object the caller is a test or a tool of the build.
+    const QString build = QFileInfo(QLatin1String(TERVION_BUILD_DIR)).canonicalFilePath();
+    if (program.isEmpty() ||
+        (!build.isEmpty() && (program == build || program.startsWith(build + QLatin1Char('/')))))
+        places << QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
+    return places;
+}
+
 QString ResourceFile(const QString& relative)
 {
-    QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
-    if (QFileInfo::exists(beside)) return beside;
-    return QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
+    const QStringList places = ResourcePlaces(relative);
+    for (const QString& place : places)
+        if (QFileInfo::exists(place)) return place;
+    return places.last();
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
-// Where the user's data lives.
+// Where the user's data lives, and where the program's own files are.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -11,8 +12,14 @@ QString DataDir();
 void SetDataDir(const QString& dir);
 // A file in the data folder.
 QString DataFile(const QString& name);
-// A file shipped with the program (relative such as "waypoints/Worldpoints.wdb"): beside the
-// program when it is there, else in the source tree's resources folder (builds and tests).
+// A file shipped with the program (relative such as "waypoints/Worldpoints.wdb"), the first of
+// ResourcePlaces that exists. When none does, the last place, so that a message can name it.
 QString ResourceFile(const QString& relative);
+// Where ResourceFile looks, in order: beside the program (the build folder's copy), the installed
+// share/tervion found from the program's own folder (bin/../share/tervion, wherever the tree was
+// installed or copied to), and the source tree's resources, but that only for a program that runs
+// inside its build folder, so that an installed copy never reads a source tree that happens to be
+// on the machine.
+QStringList ResourcePlaces(const QString& relative);
 
 } // namespace platform

@@ -12,6 +12,8 @@
 
 #include <utility>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 namespace {
@@ -57,11 +59,7 @@ QString SoundFile(const QString& name)
 {
     const QString bare = BareName(name);
     if (bare.isEmpty()) return {};
-    QStringList places;
-    if (QCoreApplication::instance())
-        places << QCoreApplication::applicationDirPath() + QLatin1String("/sounds/") + bare;
-    places << QLatin1String(TERVION_RESOURCE_DIR "/sounds/") + bare;
-    for (const QString& place : places)
+    for (const QString& place : ResourcePlaces(QLatin1String("sounds/") + bare))
         if (QFileInfo(place).isFile()) return place;
     return {};
 }

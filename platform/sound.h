@@ -8,8 +8,8 @@
 namespace platform {
 
 void PlaySoundFile(const QString& name);
-// Where a sound is found: sounds/NAME beside the program, else in the source tree's resources.
-// Empty when neither exists.
+// Where a sound is found: sounds/NAME in the places of ResourcePlaces (beside the program, the
+// installed share/tervion, the source tree). Empty when none has it.
 QString SoundFile(const QString& name);
 
 // Tests: the names go to the handler instead of the sound device.

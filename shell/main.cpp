@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         CMainFrame frame;
         QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
         frame.show();
-        if (line->demo) frame.StartDemo(QCoreApplication::applicationDirPath() + "/demo/trip.nmea");
+        if (line->demo) frame.StartDemo(platform::ResourceFile("demo/trip.nmea"));
         result = QApplication::exec();
     }
     // The frame and its pages have written their settings on the way out.
