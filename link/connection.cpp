@@ -1,6 +1,8 @@
 #include "link/connection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,7 +65,46 @@ QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError er
 {
     const QByteArray path = QFile::encodeName(SystemLocation(device));
     const int accessErrno = ::access(path.constData(), R_OK | W_OK) == 0 ? 0 : errno;
-    return OpenFailureReason(device, error, accessErrno, GroupOf(path), detail);
+    const QString reason = OpenFailureReason(device, error, accessErrno, GroupOf(path), detail);
+    if (error == QSerialPort::DeviceNotFoundError || accessErrno == ENOENT) return reason;
+    GpsdHold hold = HeldByGpsd(device);
+    // A gpsd that merely runs is the likely holder only of a device this user may open.
+    if (hold == GpsdHold::Running && accessErrno != 0) hold = GpsdHold::None;
+    return WithGpsdHint(reason, hold);
+}
+
+GpsdHold HeldByGpsd(const QString& device, const QString& procRoot)
+{
+    const QString path = SystemLocation(device);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    bool running = false;
+    const QDir proc(procRoot);
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid[0].isDigit()) continue;
+        QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.read(64).trimmed() != "gpsd") continue;
+        running = true;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget();
+            if (!target.isEmpty() && (target == path || target == canonical)) return GpsdHold::Holds;
+        }
+    }
+    return running ? GpsdHold::Running : GpsdHold::None;
+}
+
+QString WithGpsdHint(const QString& reason, GpsdHold hold)
+{
+    switch (hold) {
+    case GpsdHold::Holds:
+        return reason + QStringLiteral("\ngpsd has it open. Choose the source \"gpsd\" under GPS > Configure... "
+                                       "to read the receiver through gpsd.");
+    case GpsdHold::Running:
+        return reason + QStringLiteral("\ngpsd is running and probably has it open. Choose the source "
+                                       "\"gpsd\" under GPS > Configure... to read the receiver through gpsd.");
+    case GpsdHold::None: break;
+    }
+    return reason;
 }
 
 CConnection::CConnection(CConnectionState& state, Delivery deliver, QObject* parent)
@@ -88,6 +129,11 @@ void CConnection::StopReader()
 
 void CConnection::Close()
 {
+    if (m_status.state != CLinkStatus::Idle) {
+        m_status = CLinkStatus();
+        emit StatusChanged();
+    }
+    m_bWritable = false;
     // Lines of this connection still on their way to the UI thread are dropped from here on.
     ++m_nGeneration;
     const bool wasOpen = m_state.m_bOpen.exchange(false);
@@ -104,7 +150,29 @@ COpenResult CConnection::OpenPort(const QString& device, int baudRate)
     m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state, *m_pTime);
     COpenResult result = m_reader->StartPort(device, baudRate);
     if (!result.ok) StopReader(); // the thread has ended already
+    m_bWritable = result.ok;
     return result;
+}
+
+COpenResult CConnection::OpenNetwork(const CSourceAddress& address)
+{
+    Close();
+    m_control = std::make_shared<CReaderControl>();
+    m_reader = std::make_unique<CReaderThread>(*this, ++m_nGeneration, m_control, m_state, *m_pTime);
+    // Open from now on, whether or not the source is there: the reader keeps trying until Close.
+    m_state.m_bReplaying = false;
+    m_state.m_bOpen = true;
+    if (!m_reader->StartNet(address)) {
+        m_state.m_bOpen = false;
+        StopReader();
+        return {false, QStringLiteral("failed to create thread.")};
+    }
+    m_bWritable = address.kind == SourceKind::Tcp;
+    m_status.state = CLinkStatus::Connecting;
+    m_status.text = QString::fromStdString(DescribeSource(address)) + QStringLiteral(": connecting");
+    m_status.reason.clear();
+    emit StatusChanged();
+    return {true, QString()};
 }
 
 bool CConnection::StartReplay(const QString& file, QString* error)
@@ -135,7 +203,7 @@ bool CConnection::StartReplay(const QString& file, QString* error)
 
 bool CConnection::Write(const QByteArray& bytes)
 {
-    if (!m_control || !m_state.m_bOpen || m_state.m_bReplaying) return false;
+    if (!m_control || !m_state.m_bOpen || m_state.m_bReplaying || !m_bWritable) return false;
     m_control->Send(bytes);
     return true;
 }
@@ -145,6 +213,13 @@ void CConnection::Deliver(unsigned generation, const std::shared_ptr<CReaderCont
     // Even a line of a closed connection is marked handled, or its reader would wait for ever.
     if (generation == m_nGeneration && !control->Stopped()) m_deliver(line);
     control->MarkHandled();
+}
+
+void CConnection::SetStatus(unsigned generation, const CLinkStatus& status)
+{
+    if (generation != m_nGeneration || !m_control || m_control->Stopped()) return;
+    m_status = status;
+    emit StatusChanged();
 }
 
 void CConnection::Ended(unsigned generation)

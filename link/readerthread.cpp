@@ -4,8 +4,10 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,6 +226,133 @@ void CReaderThread::RunFile(int fd)
     const std::string rest = splitter.TakeRest();
     if (!rest.empty() && !pacedHandOver(rest)) return;
     EndByItself();
+}
+
+bool CReaderThread::StartNet(const CSourceAddress& address)
+{
+    return Launch([this, address] { RunNet(address); });
+}
+
+void CReaderThread::Report(CLinkStatus::State state, const std::string& why, int retryMs)
+{
+    CLinkStatus status;
+    status.state = state;
+    status.reason = QString::fromStdString(why);
+    QString text = QString::fromStdString(m_strWhere) + QStringLiteral(": ");
+    switch (state) {
+    case CLinkStatus::Connecting: text += QStringLiteral("connecting"); break;
+    case CLinkStatus::Connected: text += QStringLiteral("connected"); break;
+    case CLinkStatus::Retrying:
+        text += status.reason + QStringLiteral("; retrying in %1 s").arg((retryMs + 999) / 1000);
+        break;
+    case CLinkStatus::Idle: break;
+    }
+    status.text = text;
+    QMetaObject::invokeMethod(
+        &m_owner,
+        [owner = &m_owner, generation = m_nGeneration, status] { owner->SetStatus(generation, status); },
+        Qt::QueuedConnection);
+}
+
+void CReaderThread::RunNet(const CSourceAddress& address)
+{
+    m_strWhere = DescribeSource(address);
+    const auto stopped = [this] { return m_control->Stopped(); };
+    int retryMs = kFirstRetryMs;
+    for (;;) {
+        Report(CLinkStatus::Connecting, {}, 0);
+        CNetStream stream;
+        std::string why;
+        bool up = false;
+        if (stream.Open(address, stopped, &why)) {
+            if (address.kind == SourceKind::Gpsd && !stream.Send(kGpsdWatch))
+                why = "the request could not be sent";
+            else
+                ReadNet(stream, address, &up, &why);
+        }
+        stream.Close();
+        if (m_control->Stopped()) return;
+        if (address.kind == SourceKind::Gpsd && !up)
+            why = "no gpsd answers at " + address.host + ":" + std::to_string(address.port) + " (" + why +
+                  "); is gpsd running there?";
+        // A connection that stood starts the count again; one that never came waits longer each time.
+        if (up) retryMs = kFirstRetryMs;
+        Report(CLinkStatus::Retrying, why, retryMs);
+        if (!m_control->SleepFor(m_time, std::chrono::milliseconds(retryMs))) return;
+        retryMs = std::min(retryMs * 2, kLastRetryMs);
+    }
+}
+
+void CReaderThread::ReadNet(CNetStream& stream, const CSourceAddress& address, bool* up, std::string* why)
+{
+    const bool gpsd = address.kind == SourceKind::Gpsd;
+    CLineSplitter splitter;
+    CGpsdFilter filter;
+    std::string passed;
+    // One datagram whole, or a good share of a fast stream; the hand-over paces the reads, so a
+    // peer that sends without pause fills the socket, not this thread's memory.
+    std::vector<char> buffer(65536);
+    const auto connectedAt = m_time.Now();
+    auto silentSince = connectedAt;
+    *up = !gpsd;
+    if (*up) Report(CLinkStatus::Connected, {}, 0);
+    auto handOverAll = [&](const char* data, std::size_t size) {
+        splitter.Feed(data, size);
+        for (std::string_view line; splitter.Next(line);)
+            if (!HandOver(line, nullptr)) return false;
+        return true;
+    };
+    for (;;) {
+        QByteArray outgoing;
+        {
+            std::lock_guard lock(m_control->mutex);
+            if (m_control->stop) return;
+            outgoing.swap(m_control->outbox);
+        }
+        if (!outgoing.isEmpty() && address.kind == SourceKind::Tcp)
+            stream.Send(std::string_view(outgoing.constData(), static_cast<std::size_t>(outgoing.size())));
+
+        const long n = stream.Read(buffer.data(), buffer.size(), kSliceMs, why);
+        if (n < 0) return;
+        if (n == 0) {
+            const auto now = m_time.Now();
+            if (!*up) {
+                if (now - connectedAt >= std::chrono::milliseconds(kGpsdAnswerMs)) {
+                    *why = "it says nothing";
+                    return;
+                }
+            } else if (now - silentSince >= std::chrono::milliseconds(kSilenceMs)) {
+                splitter.Clear();
+                if (!HandOver(kReceptionTimeoutLine, nullptr)) return;
+                silentSince = m_time.Now();
+            }
+            continue;
+        }
+        const auto size = static_cast<std::size_t>(n);
+        if (gpsd) {
+            passed.clear();
+            filter.Feed(buffer.data(), size, passed);
+            if (!*up && filter.Answered()) {
+                if (!filter.SpeaksGpsd()) {
+                    *why = "what answers is not gpsd";
+                    return;
+                }
+                *up = true;
+                silentSince = m_time.Now();
+                Report(CLinkStatus::Connected, {}, 0);
+            }
+            // gpsd's own objects are no sign of the receiver: only NMEA bytes end a silence.
+            if (passed.empty()) continue;
+            if (!handOverAll(passed.data(), passed.size())) return;
+        } else if (stream.IsDatagram()) {
+            std::string datagram(buffer.data(), size);
+            CompleteDatagram(datagram);
+            if (!handOverAll(datagram.data(), datagram.size())) return;
+        } else if (!handOverAll(buffer.data(), size)) {
+            return;
+        }
+        silentSince = m_time.Now();
+    }
 }
 
 bool CReaderThread::HandOver(std::string_view line, QSerialPort* port)

@@ -1,5 +1,5 @@
-// The one reader thread: reads the serial port or the replay file, cuts lines and hands each one
-// to the user-interface thread, waiting until it has been handled there.
+// The one reader thread: reads the serial port, a network source or the replay file, cuts lines
+// and hands each one to the user-interface thread, waiting until it has been handled there.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +15,7 @@
 
 #include "link/connection.h"
 #include "link/connectionstate.h"
+#include "link/netsource.h"
 #include "platform/timesource.h"
 
 class QSerialPort;
@@ -56,16 +57,30 @@ public:
     // non-blocking. False when no thread could be started; the descriptor is closed then too.
     bool StartFile(int fd);
 
+    // Connects to a network source inside the new thread and reads it; a lost or refused
+    // connection is tried again (1 s, then twice as long each time up to 30 s) until the
+    // connection is closed. False when no thread could be started.
+    bool StartNet(const CSourceAddress& address);
+
     void Wait();
 
     // Longest a read waits before it looks at the stop flag and the outbox again (the port), or
     // at the stop flag (a replay source that is not a regular file).
     static constexpr int kSliceMs = 20;
     static constexpr int kSilenceMs = 1000;
+    // How long a gpsd may take to greet a new client before it counts as not answering.
+    static constexpr int kGpsdAnswerMs = 3000;
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kLastRetryMs = 30000;
 
 private:
     void RunPort(const QString& device, int baudRate, COpenResult* result, bool* ready);
     void RunFile(int fd);
+    void RunNet(const CSourceAddress& address);
+    // Reads one connection until it ends (false) or the link is closed; *up tells whether the
+    // source had been there (connected, or gpsd had greeted), *why why it ended.
+    void ReadNet(CNetStream& stream, const CSourceAddress& address, bool* up, std::string* why);
+    void Report(CLinkStatus::State state, const std::string& why, int retryMs);
     bool Launch(std::function<void()> body);
 
     // Hands one line over and waits until it was handled; false when the connection was closed.
@@ -80,4 +95,5 @@ private:
     CConnectionState& m_state;
     platform::ITimeSource& m_time;
     QThread* m_pThread = nullptr;
+    std::string m_strWhere; // the network source, for its status
 };
