@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
@@ -32,6 +34,14 @@ const char* const kStopBitItems[] = {"OneBit", "One5Bit", "TwoBits"};
 const char* const kByteSizeItems[] = {"8", "7"};
 const char* const kChipsetItems[] = {"unspecified", "SIRF", "EVERMORE", "CMC"};
 constexpr int kChipsetCount = static_cast<int>(std::size(kChipsetItems));
+// In the order of SourceKind.
+const char* const kSourceItems[] = {"Serial port", "gpsd", "TCP client", "UDP"};
+constexpr int kSourceCount = static_cast<int>(std::size(kSourceItems));
+// The stored names of each network source's host and port (index kind - 1).
+const char* const kHostNames[] = {"GpsdHost", "TcpHost", nullptr};
+const char* const kPortNames[] = {"GpsdPort", "TcpPort", "UdpPort"};
+const char* const kDefaultHosts[] = {"localhost", "localhost", ""};
+constexpr int kDefaultPorts[] = {kGpsdDefaultPort, kUdpDefaultPort, kUdpDefaultPort};
 
 // Three boxes side by side on a 240-pixel screen: they share the width instead of growing to
 // their longest item (a device path can be very long) or to the style's generous minimum.
@@ -107,7 +117,29 @@ CSerialSettingsDlg::CSerialSettingsDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Open Serial Port"));
 
+    m_pSource = MakeList(this, "source", kSourceItems);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(Label("Source:", m_pSource));
+    sourceRow->addWidget(m_pSource, 1);
+
+    m_pNetwork = new QGroupBox(QStringLiteral("Network"), this);
+    m_pHost = new QLineEdit(m_pNetwork);
+    m_pHost->setObjectName(QStringLiteral("host"));
+    m_pNetPort = new QSpinBox(m_pNetwork);
+    m_pNetPort->setObjectName(QStringLiteral("netPort"));
+    m_pNetPort->setRange(1, 65535);
+    auto* networkGrid = new QGridLayout(m_pNetwork);
+    m_pHostLabel = Label("Host:", m_pHost);
+    networkGrid->addWidget(m_pHostLabel, 0, 0);
+    networkGrid->addWidget(Label("Port:", m_pNetPort), 0, 1);
+    networkGrid->addWidget(m_pHost, 1, 0);
+    networkGrid->addWidget(m_pNetPort, 1, 1);
+    networkGrid->setColumnStretch(0, 3);
+    networkGrid->setColumnStretch(1, 1);
+    connect(m_pSource, &QComboBox::currentIndexChanged, this, &CSerialSettingsDlg::ShowSource);
+
     auto* mandatory = new QGroupBox(QStringLiteral("Mandatory Options"), this);
+    m_pMandatory = mandatory;
     m_pPort = new QComboBox(mandatory);
     m_pPort->setObjectName(QStringLiteral("port"));
     m_pPort->setEditable(true);
@@ -179,14 +211,16 @@ CSerialSettingsDlg::CSerialSettingsDlg(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(sourceRow);
     layout->addWidget(mandatory);
+    layout->addWidget(m_pNetwork);
     layout->addWidget(advanced);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
     // The handheld's 139 x 153 dialog units, widened to the 240-pixel screen so that three boxes
     // side by side still show their items.
-    resize(236, 258);
+    resize(236, 282);
 
     Load();
     FillControls();
@@ -246,6 +280,63 @@ void CSerialSettingsDlg::Load()
     // Not written back when missing: a store that never had it keeps its bytes.
     m_bAllSystems = true;
     key.ReadFlag(QStringLiteral("AllSystems"), m_bAllSystems);
+
+    // The network sources came later: none of their values is written back when missing, so a
+    // store of a serial user keeps its bytes and means what it meant.
+    int source = 0;
+    m_bSourceStored = ReadInt(key, "Source", source);
+    m_source = source >= 0 && source < kSourceCount ? static_cast<SourceKind>(source) : SourceKind::Serial;
+    for (int i = 0; i < 3; ++i) {
+        m_strHost[i] = QLatin1String(kDefaultHosts[i]);
+        // Only beside a stored source, which is stored with them: ReadString writes a missing
+        // value back.
+        if (kHostNames[i] && m_bSourceStored) {
+            const QString host = key.ReadString(QLatin1String(kHostNames[i]), m_strHost[i]).trimmed();
+            if (!host.isEmpty()) m_strHost[i] = host;
+        }
+        int port = 0;
+        m_nNetPort[i] = ReadInt(key, kPortNames[i], port) && port >= 1 && port <= 65535 ? port : kDefaultPorts[i];
+    }
+}
+
+CSourceAddress CSerialSettingsDlg::NetworkAddress() const
+{
+    CSourceAddress address;
+    address.kind = m_source;
+    if (m_source == SourceKind::Serial) return address;
+    const int i = static_cast<int>(m_source) - 1;
+    address.host = m_strHost[i].toStdString();
+    address.port = m_nNetPort[i];
+    return address;
+}
+
+QString CSerialSettingsDlg::SourceText() const
+{
+    return QString::fromStdString(DescribeSource(NetworkAddress()));
+}
+
+void CSerialSettingsDlg::KeepShownAddress()
+{
+    if (m_nShownKind < 1) return;
+    m_strShownHost[m_nShownKind - 1] = m_pHost->text().trimmed();
+    m_nShownPort[m_nShownKind - 1] = m_pNetPort->value();
+}
+
+void CSerialSettingsDlg::ShowSource(int index)
+{
+    KeepShownAddress();
+    m_nShownKind = std::max(0, index);
+    const bool network = m_nShownKind > 0;
+    m_pMandatory->setVisible(!network);
+    m_pNetwork->setVisible(network);
+    if (!network) return;
+    const int i = m_nShownKind - 1;
+    const bool hasHost = kHostNames[i] != nullptr;
+    m_pHost->setVisible(hasHost);
+    m_pHostLabel->setVisible(hasHost);
+    m_pHost->setText(m_strShownHost[i]);
+    m_pNetPort->setValue(m_nShownPort[i]);
+    m_pNetwork->setTitle(QLatin1String(i == 2 ? "Listen" : "Server"));
 }
 
 void CSerialSettingsDlg::SetAllSystems(bool on)
@@ -261,6 +352,13 @@ void CSerialSettingsDlg::Store()
     key.WriteString(QStringLiteral("ComPort"), m_strPort);
     key.Write(QStringLiteral("BaudRate"), m_nBaud);
     key.Write(QStringLiteral("Chipset"), m_nChipset);
+    if (m_source == SourceKind::Serial && !m_bSourceStored) return;
+    m_bSourceStored = true;
+    key.Write(QStringLiteral("Source"), static_cast<int>(m_source));
+    for (int i = 0; i < 3; ++i) {
+        if (kHostNames[i]) key.WriteString(QLatin1String(kHostNames[i]), m_strHost[i]);
+        key.Write(QLatin1String(kPortNames[i]), m_nNetPort[i]);
+    }
 }
 
 void CSerialSettingsDlg::FillControls()
@@ -285,6 +383,14 @@ void CSerialSettingsDlg::FillControls()
     m_pStopBits->setCurrentIndex(m_nStopBits);
     m_pByteSize->setCurrentIndex(m_nByteSize);
     m_pChipset->setCurrentIndex(m_nChipset);
+
+    for (int i = 0; i < 3; ++i) {
+        m_strShownHost[i] = platform::ShownLine(m_strHost[i]);
+        m_nShownPort[i] = m_nNetPort[i];
+    }
+    m_nShownKind = -1; // nothing of the boxes to keep yet
+    m_pSource->setCurrentIndex(static_cast<int>(m_source));
+    ShowSource(static_cast<int>(m_source));
 }
 
 int CSerialSettingsDlg::exec()
@@ -305,6 +411,14 @@ void CSerialSettingsDlg::done(int result)
         m_nStopBits = std::max(0, m_pStopBits->currentIndex());
         m_nByteSize = std::max(0, m_pByteSize->currentIndex());
         m_nChipset = std::max(0, m_pChipset->currentIndex());
+        KeepShownAddress();
+        m_source = static_cast<SourceKind>(std::max(0, m_pSource->currentIndex()));
+        for (int i = 0; i < 3; ++i) {
+            // An emptied host box means the default, a host name is never blank.
+            if (m_strShownHost[i] != platform::ShownLine(m_strHost[i]))
+                m_strHost[i] = m_strShownHost[i].isEmpty() ? QLatin1String(kDefaultHosts[i]) : m_strShownHost[i];
+            m_nNetPort[i] = m_nShownPort[i];
+        }
         m_bConfigured = true;
         Store();
     }
@@ -322,4 +436,11 @@ void CSerialSettingsDlg::OnDefault()
     m_pBaud->setCurrentIndex(0);
     m_pProtocol->setCurrentIndex(0);
     m_pChipset->setCurrentIndex(0);
+    m_nShownKind = -1;
+    for (int i = 0; i < 3; ++i) {
+        m_strShownHost[i] = QLatin1String(kDefaultHosts[i]);
+        m_nShownPort[i] = kDefaultPorts[i];
+    }
+    m_pSource->setCurrentIndex(0);
+    ShowSource(0);
 }

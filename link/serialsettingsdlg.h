@@ -1,5 +1,6 @@
-// The serial port settings and the "Open Serial Port" dialog that edits them: which device, which
-// baud rate, which receiver chipset. The main frame owns one for its whole life; the constructor
+// The receiver settings and the "Open Serial Port" dialog that edits them: which source (a serial
+// port, gpsd, a TCP server, UDP datagrams), which device and baud rate or which host and port,
+// which receiver chipset. The main frame owns one for its whole life; the constructor
 // loads the stored choices, exec() shows them and OK stores them again. The same key holds
 // whether the sentences of every satellite system are read, which the GPS menu switches.
 #pragma once
@@ -8,8 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/netsource.h"
+
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 class CSerialSettingsDlg : public QDialog {
     Q_OBJECT
@@ -33,6 +40,13 @@ public:
     int BaudIndex() const { return m_nBaud; }
     // 4800 ... 256000 baud.
     int BaudRate() const;
+    // Where the lines come from; a store that never named one means the serial port.
+    SourceKind Source() const { return m_source; }
+    // The gpsd, TCP or UDP source as chosen (for the serial port: kind Serial, nothing else).
+    CSourceAddress NetworkAddress() const;
+    // A network source for the messages: "gpsd at localhost:2947".
+    QString SourceText() const;
+
     // 0 unspecified, 1 SiRF, 2 EverMore, 3 CMC.
     int Chipset() const { return m_nChipset; }
     bool IsSiRF() const { return m_nChipset == ChipsetSiRF; }
@@ -61,6 +75,8 @@ private:
     void Store();
     void FillControls();
     void OnDefault();
+    void ShowSource(int index);
+    void KeepShownAddress();
 
     bool m_bConfigured = false;
     QString m_strPort;
@@ -72,7 +88,21 @@ private:
     int m_nStopBits = 0;
     int m_nChipset = 0;
     bool m_bAllSystems = true;
+    SourceKind m_source = SourceKind::Serial;
+    bool m_bSourceStored = false; // the store names a source: keep writing it
+    // Host and port of gpsd, TCP and UDP (index kind - 1); UDP has no host.
+    QString m_strHost[3];
+    int m_nNetPort[3] = {};
+    QString m_strShownHost[3]; // as the boxes show them while the dialog is up
+    int m_nShownPort[3] = {};
+    int m_nShownKind = 0;
 
+    QComboBox* m_pSource = nullptr;
+    QGroupBox* m_pMandatory = nullptr;
+    QGroupBox* m_pNetwork = nullptr;
+    QLabel* m_pHostLabel = nullptr;
+    QLineEdit* m_pHost = nullptr;
+    QSpinBox* m_pNetPort = nullptr;
     QComboBox* m_pPort = nullptr;
     QComboBox* m_pBaud = nullptr;
     QComboBox* m_pProtocol = nullptr;

@@ -35,6 +35,7 @@ CLinkController::CLinkController(QWidget* window, CNMEAParser& parser, CSentence
         emit StateChanged();
     });
     connect(m_pLink.get(), &CConnection::Closed, this, &CLinkController::OnLinkClosed);
+    connect(m_pLink.get(), &CConnection::StatusChanged, this, &CLinkController::OnLinkStatus);
     m_parser.m_bAllSystems = m_serialSettings.AllSystems();
 }
 
@@ -121,6 +122,13 @@ void CLinkController::SetAllSystems(bool on)
 
 bool CLinkController::OpenPort()
 {
+    if (m_serialSettings.Source() != SourceKind::Serial) {
+        const COpenResult started = m_pLink->OpenNetwork(m_serialSettings.NetworkAddress());
+        m_bTellFailure = started.ok;
+        emit StateChanged();
+        if (!started.ok) ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + started.reason);
+        return started.ok;
+    }
     COpenResult result = m_pLink->OpenPort(m_serialSettings.PortName(), m_serialSettings.BaudRate());
     emit StateChanged();
     if (!result.ok) {
@@ -161,6 +169,25 @@ void CLinkController::OnLinkClosed()
             if (!m_pLink->IsOpen() && !m_strDemoFile.isEmpty()) m_pLink->StartReplay(m_strDemoFile, nullptr);
             emit StateChanged();
         });
+    emit StateChanged();
+}
+
+void CLinkController::OnLinkStatus()
+{
+    const CLinkStatus& status = m_pLink->Status();
+    // The handheld had no status bar: the title is where the window says what the source does.
+    if (m_pWindow)
+        m_pWindow->setWindowTitle(status.state == CLinkStatus::Idle ? QStringLiteral("Tervion")
+                                                                    : QStringLiteral("Tervion - ") + status.text);
+    if (status.state == CLinkStatus::Connected) {
+        m_bTellFailure = false;
+    } else if (status.state == CLinkStatus::Retrying && m_bTellFailure) {
+        m_bTellFailure = false;
+        QString reason = status.reason;
+        if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+        ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + reason +
+                  ".\nTervion tries again until you choose Disconnect.");
+    }
     emit StateChanged();
 }
 

@@ -46,7 +46,9 @@ public:
     // next line on.
     void SetAllSystems(bool on);
 
-    // Opens the configured port ("Failed to open COM Port." and the reason when it cannot).
+    // Opens the configured port ("Failed to open COM Port." and the reason when it cannot), or
+    // starts the configured network source, which keeps trying until ClosePort; the first failed
+    // attempt after it is said in a box, every later one only in the window's title.
     bool OpenPort();
     // Closes the port or the replay; returns at once.
     void ClosePort();
@@ -80,6 +82,7 @@ signals:
 
 private:
     void OnLinkClosed();
+    void OnLinkStatus();
     void ShowError(const QString& text);
 
     QWidget* m_pWindow;
@@ -93,4 +96,5 @@ private:
     std::unique_ptr<CConnection> m_pLink;
     bool m_bAutoConnect = false;
     QString m_strDemoFile;
+    bool m_bTellFailure = false; // a network source was started: say its first failure in a box
 };
