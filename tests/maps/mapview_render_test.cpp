@@ -84,12 +84,12 @@ TEST_P(MapRender, TheMapNameStandsAtTheBottomRight)
 {
     CPage page;
     const QImage image = page.view.Render(GetParam());
-    // Black text on white at the right end of the band 233..248, the map on its left.
+    // Dark text on white at the right end of the band 233..248, the map on its left.
     int black = 0;
     int white = 0;
     for (int y = 233; y < 248; ++y)
         for (int x = 180; x < 240; ++x) {
-            black += Pixel(image, x, y) == 0xFF000000u;
+            black += qGray(Pixel(image, x, y)) < 96; // the glyphs' smoothed edges too
             white += Pixel(image, x, y) == 0xFFFFFFFFu;
         }
     EXPECT_GT(black, 10);
