@@ -1,5 +1,6 @@
 #include "shell/framefilechooser.h"
 
+#include "platform/fileselector.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
 #include "shell/commandrouter.h"
@@ -18,7 +19,12 @@ std::optional<QString> Chosen(std::optional<QString> path)
 
 std::optional<QString> CFrameFileChooser::ChooseOpenFile(const QString& filter, const QString& pattern)
 {
-    (void)pattern; // the advanced selector's file pattern
+    if (m_bAdvancedFileSelector) {
+        platform::FileSelectorRequest request;
+        request.pattern = pattern;
+        request.folder = platform::DataDir();
+        return Chosen(platform::ChooseWithFileSelector(m_pOwner, request));
+    }
     platform::FileDialogRequest request;
     request.title = "Select log file...";
     request.filter = filter;
@@ -35,6 +41,8 @@ void CFrameFileChooser::RegisterCommands(CCommandRouter& router)
 {
     router.Add(cmd::SelectorStandard,
                {[this] { m_bAdvancedFileSelector = false; }, {}, [this] { return !m_bAdvancedFileSelector; }});
+    router.Add(cmd::SelectorAdvanced,
+               {[this] { m_bAdvancedFileSelector = true; }, {}, [this] { return m_bAdvancedFileSelector; }});
 }
 
 void CFrameFileChooser::ReadSettings(CRegistryKey& key)

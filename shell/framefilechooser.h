@@ -1,6 +1,6 @@
 // The window's file chooser: the standard open dialog, or the advanced selector when the user
-// chose it under "Tools" > "File-Selector" (the setting AdvancedFileSelector; until the selector
-// is there, its setting is kept and the standard dialog asks).
+// chose it under "Tools" > "File-Selector" > "Advanced" (the setting AdvancedFileSelector). Files
+// to write always go to the standard save dialog. Both start in the data folder.
 #pragma once
 
 #include "platform/filechooser.h"
@@ -17,7 +17,7 @@ public:
     std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern) override;
     std::optional<QString> ChooseSaveFile(const platform::FileDialogRequest& request) override;
 
-    // The "File-Selector" items.
+    // "Standard" and "Advanced" of "File-Selector", checked by the setting.
     void RegisterCommands(CCommandRouter& router);
     void ReadSettings(CRegistryKey& key);
     void WriteSettings(CRegistryKey& key) const;

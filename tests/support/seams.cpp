@@ -54,6 +54,7 @@ void CSeams::Reset()
     answers.clear();
     fileDialogs.clear();
     fileAnswers.clear();
+    fileSelectors.clear();
     sounds.clear();
     urls.clear();
     urlAnswer = true;
@@ -81,6 +82,14 @@ void CSeams::Install()
             fileAnswers.pop_front();
             return chosen ? std::optional<QString>(file) : std::nullopt;
         });
+    platform::SetFileSelectorHandler([this](const platform::FileSelectorRequest& request) -> std::optional<QString> {
+        fileSelectors.push_back(request);
+        if (fileAnswers.empty()) return std::nullopt;
+        const bool chosen = fileAnswers.front().has_value();
+        const QString file = fileAnswers.front().value_or(QString());
+        fileAnswers.pop_front();
+        return chosen ? std::optional<QString>(file) : std::nullopt;
+    });
     platform::SetSoundHandler([this](const QString& name) { sounds << name; });
     platform::SetSystemClock(&g_fakeClock);
     platform::SetPopupHandler([this](const std::vector<platform::PopupItem>& items, QPoint) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/filedialog.h"
+#include "platform/fileselector.h"
 #include "platform/messagebox.h"
 #include "platform/popupmenu.h"
 
@@ -42,6 +43,9 @@ public:
     // for cancel). When empty, a dialog is cancelled.
     std::vector<FileDialog> fileDialogs;
     std::deque<std::optional<QString>> fileAnswers;
+    // The advanced file selector, asked in the same way; it takes its answers from fileAnswers
+    // too, so a test answers a file question whichever way the user set the program up.
+    std::vector<platform::FileSelectorRequest> fileSelectors;
 
     // Sound names as the program passed them, and the addresses it opened (help page included).
     QStringList sounds;
