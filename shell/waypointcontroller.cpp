@@ -5,11 +5,13 @@
 
 #include <QDir>
 
+#include "nmea/parser.h"
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/waitcursor.h"
 #include "shell/commandrouter.h"
 #include "shell/commands.h"
+#include "waypoints/editwaypointsdlg.h"
 #include "waypoints/exchange.h"
 #include "waypoints/selectwaypointdlg.h"
 
@@ -17,6 +19,7 @@ CWaypointController::CWaypointController(QWidget* window, const CNMEAParser& par
                                          platform::IFileChooser& chooser, const CoordFormat& format,
                                          const QString& webAddress)
     : m_pWindow(window),
+      m_parser(parser),
       m_chooser(chooser),
       m_format(format),
       m_strWebAddress(webAddress),
@@ -47,6 +50,7 @@ void CWaypointController::RegisterCommands(CCommandRouter& router)
     router.Add(cmd::ImportGPX, {[this] { Import(WaypointFileType::GPX); }, [this] { return !Importing(); }, {}});
     router.Add(cmd::ExportWaypoints, {[this] { Export(); }, {}, {}});
     router.Add(cmd::SelectWaypoint, {[this] { SelectTarget(); }, {}, {}});
+    router.Add(cmd::EditWaypoints, {[this] { EditWaypoints(); }, [this] { return !Importing(); }, {}});
 }
 
 void CWaypointController::Load()
@@ -145,12 +149,33 @@ void CWaypointController::SelectTarget()
     m_store.SetTarget(dialog.Selected());
 }
 
+void CWaypointController::EditWaypoints()
+{
+    if (Importing()) {
+        platform::MessageBox(m_pWindow, QStringLiteral("An import is still running. Wait for it to finish."),
+                             QString());
+        return;
+    }
+    CPosition proposal; // 0/0 without map and fix
+    CPosition cursor;
+    if (m_mapCursorSource && m_mapCursorSource(cursor))
+        proposal = cursor;
+    else if (m_parser.m_gga.m_nQuality != 0)
+        proposal = m_parser.m_gga.m_position;
+
+    CEditWaypointsDlg dialog(m_store.List(), m_format, m_pWindow);
+    dialog.ShowPosition(proposal);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_store.Replace(dialog.List());
+    Save();
+}
+
 void CWaypointController::OnArrival(const CWaypoint& target)
 {
-    // The text is taken before the box opens: nothing may read the waypoint while it is shown.
+    // Told while a line is handled: the box must not hold the reader. The text is taken now, the
+    // waypoint may be gone before the box is answered.
     const QString text = CNavigation::ArrivalText(target);
-    platform::MessageBox(m_pWindow, text, QStringLiteral("Waypoint reached"), platform::MsgButtons::OK,
-                         platform::MsgIcon::Information);
+    platform::ShowMessage(m_pWindow, text, QStringLiteral("Waypoint reached"), platform::MsgIcon::Information);
 }
 
 void CWaypointController::ShowError(const QString& text)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -30,7 +31,7 @@ public:
     CWaypointController(QWidget* window, const CNMEAParser& parser, const QString& dataDir,
                         platform::IFileChooser& chooser, const CoordFormat& format, const QString& webAddress);
 
-    // "Import LOC...", "Import GPX...", "Export...", "Select Waypoint...".
+    // "Import LOC...", "Import GPX...", "Export...", "Select Waypoint...", "Edit Waypoints...".
     void RegisterCommands(CCommandRouter& router);
 
     // Stops a running import (its file is read no further) and waits for it.
@@ -48,6 +49,13 @@ public:
     bool Importing() const { return m_importThread.joinable(); }
     void Export();
     void SelectTarget();
+    // "Edit Waypoints...": the editor on a copy of the list, proposing the map's cursor, else the
+    // fix, else 0/0. OK replaces the list (the target is cleared, the observers are told) and
+    // saves it. Refused with a message while an import runs, whose waypoints OK would drop.
+    void EditWaypoints();
+    // Answers true with the position under the map's cursor while a calibrated map is current
+    // and the Map page is shown; false otherwise (none set: no map to ask).
+    void SetMapCursorSource(std::function<bool(CPosition&)> source) { m_mapCursorSource = std::move(source); }
 
     CWaypointStore& Store() { return m_store; }
     CNavigation& Navigation() { return m_navigation; }
@@ -65,6 +73,7 @@ private:
     void ShowError(const QString& text);
 
     QWidget* m_pWindow;
+    const CNMEAParser& m_parser;
     platform::IFileChooser& m_chooser;
     const CoordFormat& m_format;
     const QString& m_strWebAddress;
@@ -72,4 +81,5 @@ private:
     CNavigation m_navigation;
     std::thread m_importThread;
     std::atomic<bool> m_bCancelImport{false};
+    std::function<bool(CPosition&)> m_mapCursorSource;
 };
