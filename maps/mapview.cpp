@@ -54,11 +54,9 @@ int Trunc(double value)
 qint64 AvailableMemory()
 {
     std::ifstream meminfo("/proc/meminfo");
-    std::string name;
-    qint64 kilobytes = 0;
-    std::string unit;
-    while (meminfo >> name >> kilobytes >> unit)
-        if (name == "MemAvailable:") return kilobytes * 1024;
+    std::string line;
+    while (std::getline(meminfo, line))
+        if (line.rfind("MemAvailable:", 0) == 0) return std::stoll(line.substr(13)) * 1024;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0 ? static_cast<qint64>(pages) * size : qint64(1) << 31;
