@@ -1,5 +1,6 @@
 #include "waypoints/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,10 @@ namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kSecondsToDegrees = 0.0002777777777777778;
+// Metres per degree of a great circle on the sphere of CPosition::DistanceTo.
+constexpr double kMetresPerDegree = 6378388.0 * 3.141592653589793 / 180.0;
+constexpr double kLeaveMarginMetres = 10.0;
+constexpr double kLeaveMarginShare = 0.2;
 
 bool IsNumber(const CPosition& p)
 {
@@ -54,10 +59,26 @@ bool CArrivalRule::Inside(const CPosition& position, const CPosition& target, do
     return std::sqrt(dlon * dlon + dlat * dlat) <= r;
 }
 
+bool CArrivalRule::Left(const CPosition& position, const CPosition& target, double radiusSeconds)
+{
+    const double r = radiusSeconds * kSecondsToDegrees;
+    if (!(r > 0.0)) return true;
+    // The zone is a circle in degrees, so 10 m must be counted in degrees of longitude, the
+    // shortest on the ground; near the poles that stops making sense, and 84 degrees bounds it.
+    const double lonScale = std::max(std::cos(target.m_dLatitude * (3.141592653589793 / 180.0)), 0.1);
+    const double margin = std::max(kLeaveMarginShare * r, kLeaveMarginMetres / (kMetresPerDegree * lonScale));
+    const double dlon = LongitudeDifference(target.m_dLongitude, position.m_dLongitude);
+    const double dlat = target.m_dLatitude - position.m_dLatitude;
+    // A fix that is not a number is nowhere: it neither arrives nor leaves.
+    const double d = std::sqrt(dlon * dlon + dlat * dlat);
+    return d > r + margin;
+}
+
 bool CArrivalRule::Update(const CPosition& position, const CPosition& target, double radiusSeconds)
 {
     if (!Inside(position, target, radiusSeconds)) {
-        m_bReached = false;
+        // Between the radius and the margin the stay goes on: no alert, and the mark stands.
+        if (Left(position, target, radiusSeconds)) m_bReached = false;
         return false;
     }
     if (m_bReached) return false;

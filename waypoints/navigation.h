@@ -26,11 +26,16 @@ bool FlatBearing(const CPosition& position, const CPosition& target, double& bea
 // waypoint's radius in seconds of arc; a radius of 0 or less has no zone.
 //
 // The mark belongs to the stay, not to the waypoint: it is set when the alert is raised and
-// cleared by the first fix outside, so leaving and coming back raises the alert again. Changing
-// the target keeps it.
+// cleared by the first fix beyond the zone's margin (see Left), so leaving and coming back raises
+// the alert again. Changing the target keeps it.
 class CArrivalRule {
 public:
     static bool Inside(const CPosition& position, const CPosition& target, double radiusSeconds);
+    // Whether a fix counts as having left the zone: beyond the radius plus a margin that a
+    // receiver's scatter while standing does not cross, the larger of 20 % of the radius and
+    // 10 m on the ground in any direction. Without the margin a receiver standing at the edge
+    // raises the alert again and again. A radius of 0 or less has no zone: always left.
+    static bool Left(const CPosition& position, const CPosition& target, double radiusSeconds);
 
     // One fix with a target: true when the alert is due now (entering the zone); the mark is set
     // before the caller shows anything.

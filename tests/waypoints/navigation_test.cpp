@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "nmea/parser.h"
 #include "support/nmeatext.h"
 #include "support/seams.h"
+#include "support/testdata.h"
 #include "waypoints/navigation.h"
 
 namespace {
@@ -358,6 +360,59 @@ TEST_F(NavigationTest, ReplacingTheListEndsTheTargetAndItsBearing)
     store.Replace(CWaypointList{Waypoint("East", 48.0, 12.0, 1.0, "")});
     EXPECT_EQ(nav.Target(), nullptr);
     EXPECT_EQ(HeadingAt(48.0, 11.0).bearing, -1.0);
+}
+
+TEST_F(NavigationTest, LeavingCountsOnlyBeyondAMarginOfNoise)
+{
+    // Radius 1" at 48 degrees: the zone reaches 30.9 m north and 20.7 m east. Ten metres east is
+    // 14.9 m of latitude's worth in degrees, more than 20 % of the radius, so the margin is 10 m
+    // east and west, 14.9 m north and south; at a radius of 10" the 20 % (61.8 m north) rules.
+    const double metresPerDegree = 6378388.0 * 3.141592653589793 / 180.0;
+    const double lonScale = std::cos(48.0 * 3.141592653589793 / 180.0);
+    const CPosition target(11.0, 48.0, 0.0);
+    struct Case {
+        double north, east, radius;
+        bool inside, left;
+    };
+    const Case cases[] = {
+        {30.0, 0, 1.0, true, false}, {33.0, 0, 1.0, false, false},   {45.0, 0, 1.0, false, false},
+        {46.5, 0, 1.0, false, true}, {0, 20.0, 1.0, true, false},    {0, -30.0, 1.0, false, false},
+        {0, 31.5, 1.0, false, true}, {360.0, 0, 10.0, false, false}, {372.0, 0, 10.0, false, true},
+        {0, 0, 0.0, false, true}, // no zone: every fix has left it
+    };
+    for (const Case& c : cases) {
+        const CPosition p(11.0 + c.east / metresPerDegree / lonScale, 48.0 + c.north / metresPerDegree, 0.0);
+        EXPECT_EQ(CArrivalRule::Inside(p, target, c.radius), c.inside) << c.north << " " << c.east;
+        EXPECT_EQ(CArrivalRule::Left(p, target, c.radius), c.left) << c.north << " " << c.east;
+    }
+
+    // A receiver standing at the edge, its fixes scattering across it: one alert, until it walks
+    // away beyond the margin and comes back.
+    Aim(Waypoint("Gate", 48.0, 11.0, 1.0, ""));
+    struct Fix {
+        double north, east;
+        int messagesAfter;
+    };
+    const Fix jitter[] = {
+        {29.0, 0, 1},   {34.0, 0, 1}, {28.0, 0, 1}, {40.0, 0, 1}, {30.5, 0, 1}, {44.0, 0, 1},
+        {19.0, 4.0, 1}, {0, 25.0, 1}, {0, 20.0, 1}, {0, 29.0, 1}, {0, 19.5, 1}, {0, 35.0, 1}, // left
+        {0, 20.0, 2},   {48.0, 0, 2}, {30.0, 0, 3},
+    };
+    for (const Fix& f : jitter) {
+        Feed(GGA(48.0 + f.north / metresPerDegree, 11.0 + f.east / metresPerDegree / lonScale));
+        EXPECT_EQ(arrivals.texts.size(), f.messagesAfter) << f.north << " " << f.east;
+    }
+}
+
+TEST_F(NavigationTest, AReceiverStandingAtTheEdgeAlertsOnce)
+{
+    REQUIRE_SHARED_DATA();
+    // This walk goes 10 m south and back; it lingers at its southern end, where this waypoint's
+    // 1" zone ends. Without the margin the scatter there raised the alert six times.
+    Aim(Waypoint("South end", -27.210945, 153.052030, 1.0, ""));
+    std::istringstream log(testdata::ReadFile(testdata::SharedDir() / "nmea" / "haicom-305N.nmea"));
+    for (std::string line; std::getline(log, line);) intake.HandleLine(line);
+    EXPECT_EQ(arrivals.texts.size(), 1);
 }
 
 } // namespace
