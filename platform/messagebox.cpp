@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 MessageHandler g_handler;
+// Marks the boxes of ShowMessage among the windows.
+constexpr const char* kShownMessage = "tervionShownMessage";
 
 QMessageBox::Icon IconOf(MsgIcon icon)
 {
@@ -62,6 +64,34 @@ int MessageBox(QWidget* parent, const QString& wholeText, const QString& caption
     if (caption.isEmpty()) box.setWindowTitle(QApplication::applicationDisplayName());
     box.exec();
     return ResultOf(box.standardButton(box.clickedButton()));
+}
+
+void ShowMessage(QWidget* parent, const QString& wholeText, const QString& caption, MsgIcon icon)
+{
+    const QString text = ShownText(wholeText);
+    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : ShownLine(caption);
+    if (g_handler) {
+        g_handler(MessageRequest{text, ShownLine(caption), icon, MsgButtons::OK, false});
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+
+    // A fix that comes and goes, a clock that keeps refusing: one box says it, not a pile of them.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QMessageBox*>(widget);
+        if (open && open->property(kShownMessage).toBool() && open->isVisible() && open->text() == text &&
+            open->windowTitle() == title && open->parentWidget() == parent) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* box = new QMessageBox(IconOf(icon), title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setProperty(kShownMessage, true);
+    // Modal to its window, as the boxes of MessageBox are, but without a loop of its own.
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    box->show();
 }
 
 void SetMessageHandler(MessageHandler handler) { g_handler = std::move(handler); }

@@ -31,7 +31,8 @@ CLinkController::CLinkController(QWidget* window, CNMEAParser& parser, CSentence
                                             [this](std::string_view line) { m_intake.HandleLine(line); }))
 {
     m_logFile.SetFailureHandler([this](const QString& message) {
-        ShowError(message);
+        // A write fails while a line is handled: the box must not hold the reader.
+        platform::ShowMessage(m_pWindow, message, "ERROR", platform::MsgIcon::Error);
         emit StateChanged();
     });
     connect(m_pLink.get(), &CConnection::Closed, this, &CLinkController::OnLinkClosed);
@@ -126,7 +127,8 @@ bool CLinkController::OpenPort()
         const COpenResult started = m_pLink->OpenNetwork(m_serialSettings.NetworkAddress());
         m_bTellFailure = started.ok;
         emit StateChanged();
-        if (!started.ok) ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + started.reason);
+        if (!started.ok)
+            ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + started.reason);
         return started.ok;
     }
     COpenResult result = m_pLink->OpenPort(m_serialSettings.PortName(), m_serialSettings.BaudRate());
@@ -194,9 +196,9 @@ void CLinkController::OnLinkStatus()
 bool CLinkController::SyncClockFromGPS()
 {
     const CClockSyncResult result = ::SyncSystemClock(m_parser.m_rmc, platform::SystemClock());
+    // Also reached from the intake on a fix gained ("Auto Sync"): the box must not hold the reader.
     if (!result.m_bSet)
-        platform::MessageBox(m_pWindow, result.m_strMessage, result.m_strCaption, platform::MsgButtons::OK,
-                             platform::MsgIcon::Error);
+        platform::ShowMessage(m_pWindow, result.m_strMessage, result.m_strCaption, platform::MsgIcon::Error);
     return result.m_bSet;
 }
 

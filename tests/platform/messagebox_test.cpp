@@ -7,10 +7,13 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -141,6 +144,78 @@ TEST(MessageBox, AHugeTextIsShownCut)
     });
     platform::MessageBox(nullptr, text, "ERROR");
     EXPECT_EQ(real, shown);
+}
+
+// The open boxes of ShowMessage among the windows.
+std::vector<QMessageBox*> OpenBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.push_back(box);
+    return boxes;
+}
+
+TEST(ShowMessage, SeamRecordsItWithoutTakingAQueuedAnswer)
+{
+    Seams().answers = {platform::ID_NO};
+    platform::ShowMessage(nullptr, "Home\n48.000000 N\n11.000000 E\n", "Waypoint reached", MsgIcon::Information);
+    ASSERT_EQ(Seams().messages.size(), 1u);
+    EXPECT_FALSE(Seams().messages[0].waits);
+    EXPECT_EQ(Seams().messages[0].caption, "Waypoint reached");
+    EXPECT_EQ(Seams().messages[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(Seams().messages[0].icon, MsgIcon::Information);
+    // The answer is still there for the next box that waits.
+    EXPECT_EQ(platform::MessageBox(nullptr, "Sure?", "", MsgButtons::YesNo), platform::ID_NO);
+    EXPECT_TRUE(Seams().messages[1].waits);
+}
+
+TEST(ShowMessage, RealBoxReturnsAtOnceAndStaysUntilAnswered)
+{
+    platform::SetMessageHandler(nullptr);
+    QWidget window;
+    window.show();
+    // Nothing answers from a timer: a box with a loop of its own would never return here.
+    platform::ShowMessage(&window, "failed to set System Time.", "ERROR", MsgIcon::Error);
+    std::vector<QMessageBox*> boxes = OpenBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    QPointer<QMessageBox> box = boxes[0];
+    EXPECT_EQ(box->text(), "failed to set System Time.");
+    EXPECT_EQ(box->windowTitle(), "ERROR");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), box.data());
+
+    // Time passes, events run: it is still there. The same message again is not stacked on it,
+    // another one is.
+    QTest::qWait(50);
+    platform::ShowMessage(&window, "failed to set System Time.", "ERROR", MsgIcon::Error);
+    EXPECT_EQ(OpenBoxes().size(), 1u);
+    platform::ShowMessage(&window, "Hut\n33.500000 S\n70.500000 W\n", "Waypoint reached", MsgIcon::Information);
+    EXPECT_EQ(OpenBoxes().size(), 2u);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+
+    // Answered, it goes away for good.
+    box->button(QMessageBox::Ok)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(box);
+    ASSERT_EQ(OpenBoxes().size(), 1u);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(OpenBoxes()[0], &escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(OpenBoxes().empty());
+
+    // Without a caption it carries the program's name, as MessageBox's do; cut as they are.
+    const QString name(1 << 20, QLatin1Char('W'));
+    platform::ShowMessage(nullptr, name, QString());
+    ASSERT_EQ(OpenBoxes().size(), 1u);
+    EXPECT_EQ(OpenBoxes()[0]->windowTitle(), QApplication::applicationDisplayName());
+    EXPECT_EQ(OpenBoxes()[0]->text(), platform::ShownText(name));
+    EXPECT_EQ(OpenBoxes()[0]->windowModality(), Qt::NonModal);
+    OpenBoxes()[0]->accept();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(OpenBoxes().empty());
 }
 
 TEST(FileDialog, SeamRecordsRequestsAndAnswersFromTheQueue)

@@ -68,6 +68,8 @@ void CSeams::Install()
 {
     platform::SetMessageHandler([this](const platform::MessageRequest& request) {
         messages.push_back(request);
+        // A box that does not wait is never asked: the queued answers stay for the boxes that do.
+        if (!request.waits) return static_cast<int>(platform::ID_OK);
         if (answers.empty()) return FirstButton(request.buttons);
         const int answer = answers.front();
         answers.pop_front();

@@ -33,10 +33,10 @@ public:
         bool save = false;
     };
 
-    // Every message box, in order.
+    // Every message box, in order, those of platform::ShowMessage too (waits false).
     std::vector<platform::MessageRequest> messages;
-    // Answers for the coming boxes, first in first out. When empty, a box is answered with its
-    // first button: ID_OK for OK and OKCancel, ID_YES for YesNo and YesNoCancel.
+    // Answers for the coming boxes that wait, first in first out. When empty, a box is answered
+    // with its first button: ID_OK for OK and OKCancel, ID_YES for YesNo and YesNoCancel.
     std::deque<int> answers;
 
     // Every file dialog, in order, and the answers for the coming ones (a file, or std::nullopt
