@@ -13,6 +13,7 @@
 #include "base/numtext.h"
 #include "cli/mapscommand.h"
 #include "cli/statejson.h"
+#include "cli/watchcommand.h"
 #include "cli/waypointscommand.h"
 #include "geo/distance.h"
 #include "geo/position.h"
@@ -35,7 +36,9 @@ const char kUsage[] =
     "                                                       LON LABEL, tab-separated)\n"
     "       tervion-cli maps add FILE.tdb IMAGE [NAME]\n"
     "       tervion-cli maps refpoint FILE.tdb MAP X Y LAT LON [LABEL]   (MAP: index from 0, or name)\n"
-    "       tervion-cli maps locate FILE.tdb LAT LON        (NAME X Y of the map chosen for the position)\n";
+    "       tervion-cli maps locate FILE.tdb LAT LON        (NAME X Y of the map chosen for the position)\n"
+    "       tervion-cli watch [--count N] [--baud N] SOURCE   (one JSON line per fix; SOURCE: FILE, DEVICE,\n"
+    "                                                       gpsd://HOST[:PORT], tcp://HOST:PORT, udp://:PORT)\n";
 
 int Usage(const std::string& why = {})
 {
@@ -244,6 +247,8 @@ int main(int argc, char** argv)
         return OutputFlushed(WaypointsCommand(args, [](const std::string& why) { return Usage(why); }));
     if (command == "maps")
         return OutputFlushed(MapsCommand(args, [](const std::string& why) { return Usage(why); }));
+    if (command == "watch")
+        return OutputFlushed(WatchCommand(args, [](const std::string& why) { return Usage(why); }));
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

@@ -46,7 +46,7 @@ const std::map<std::string, Layer>& Plan()
         {"tervion_maps", {{"tervion_nmea", "tervion_platform"}, {"QtCore"}}},
         {"tervion_instruments", {{"tervion_geo"}, {}}},
         {"tervion_shell", {{"tervion_base"}, {"QtCore"}}},
-        {"tervion-cli", {{"tervion_cli", "tervion_waypoints", "tervion_maps"}, {"QtCore"}}},
+        {"tervion-cli", {{"tervion_cli", "tervion_waypoints", "tervion_maps", "tervion_link"}, {"QtCore"}}},
         // The user interface.
         {"tervion_platform_ui", {{"tervion_platform"}, {"*"}}},
         {"tervion_link_serial", {{"tervion_link"}, {"QtCore", "QtSerialPort"}}},
