@@ -13,7 +13,7 @@
 namespace {
 
 // Far more than anyone types on a handheld, far less than what makes the wrapping layout crawl.
-constexpr qsizetype kEditableLength = 64 * 1024;
+constexpr qsizetype kEditableLength = qsizetype{64} * 1024;
 
 QPushButton* SmallButton(const QString& text, QWidget* parent)
 {
