@@ -14,10 +14,11 @@ QString CMapCatalogue::DatabasePath() const
 
 CMapLoadResult CMapCatalogue::Load()
 {
-    // A new user finds the world map instead of an error.
-    InstallWorldmap(m_strDataDir, nullptr);
+    // A new user finds the world map, read where it is installed, instead of an error; the folder
+    // is made all the same, so that the first save has somewhere to go.
+    QDir().mkpath(m_strDataDir);
     CMapList loaded;
-    CMapLoadResult result = LoadMaps(loaded, m_strDataDir);
+    CMapLoadResult result = LoadMaps(loaded, m_strDataDir, ShippedWorldmap());
     m_maps = std::move(loaded);
     GiveEntryIds();
     m_nCurrent = m_maps.empty() ? -1 : 0;

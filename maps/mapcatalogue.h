@@ -20,8 +20,8 @@ public:
     // The file Save writes.
     QString DatabasePath() const;
 
-    // At page creation: installs the shipped world map where the data folder has none, then reads
-    // the catalogue (see LoadMaps). The first entry becomes current (none when it is empty).
+    // At page creation: reads the catalogue, else the shipped world map where it is installed
+    // (see LoadMaps). The first entry becomes current (none when it is empty).
     CMapLoadResult Load();
     // Writes the catalogue to DatabasePath() through SaveMaps; on failure *error holds the text to
     // show (caption "ERROR") and the file is as it was.

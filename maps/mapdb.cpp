@@ -149,12 +149,14 @@ bool ReadMapFile(const QString& path, CMapList& maps, QString* error)
     return false;
 }
 
-CMapLoadResult LoadMaps(CMapList& maps, const QString& dataDir)
+CMapLoadResult LoadMaps(CMapList& maps, const QString& dataDir, const QString& shipped)
 {
     maps.clear();
     const QDir dir(dataDir);
     const QString user = dir.filePath(QString::fromLatin1(kMapInfoFileName));
-    const QString world = dir.filePath(QString::fromLatin1(kWorldmapFileName));
+    QString world = dir.filePath(QString::fromLatin1(kWorldmapFileName));
+    const bool inPlace = !QFileInfo::exists(world) && !shipped.isEmpty();
+    if (inPlace) world = shipped;
 
     // What is wrong with the user's file, told together with what is shown instead.
     QString problem;
@@ -170,6 +172,9 @@ CMapLoadResult LoadMaps(CMapList& maps, const QString& dataDir)
     QByteArray data;
     const ReadStatus status = QFileInfo::exists(world) ? ReadCatalogue(world, maps, data) : ReadStatus::CannotOpen;
     if (status == ReadStatus::Ok) {
+        if (inPlace)
+            for (CMapInfo& map : maps)
+                map.m_strPath = ResolveImagePath(map.m_strPath, QFileInfo(world).absolutePath());
         if (problem.isEmpty()) return {true, QString(), world};
         return {true, problem + QStringLiteral("\nThe world map is shown instead."), world};
     }

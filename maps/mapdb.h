@@ -39,11 +39,14 @@ bool DecodeMaps(const QByteArray& data, CMapList& maps);
 // (kUnableToOpenMapDatabase, or that the file is damaged).
 bool ReadMapFile(const QString& path, CMapList& maps, QString* error);
 
-// At start: MapInfo.tdb, else Worldmap.tdb, else kUnableToOpenMapDatabase with an empty list.
+// At start: MapInfo.tdb, else Worldmap.tdb (both in dataDir), else the shipped world catalogue at
+// shipped when given, read where it is installed (nothing is copied into the user's folder; its
+// image paths are made absolute there, so that the image is found and a MapInfo.tdb saved from it
+// points at it), else kUnableToOpenMapDatabase with an empty list.
 // A MapInfo.tdb that is there but damaged or unreadable is reported and left as it is (a damaged
 // one copied aside once, see platform::KeepDamagedCopy), and the world catalogue is read instead
 // so that there is still a map; SaveMaps will not replace an unreadable one.
-CMapLoadResult LoadMaps(CMapList& maps, const QString& dataDir);
+CMapLoadResult LoadMaps(CMapList& maps, const QString& dataDir, const QString& shipped = QString());
 
 // Writes the whole catalogue to path (the data folder's MapInfo.tdb) with platform::SaveFileBytes:
 // a regular file is replaced only when every byte is written, a folder is refused. An existing
@@ -62,6 +65,7 @@ QString ResolveImagePath(const QString& stored, const QString& folder);
 // resources), and its image.
 QString ShippedWorldmap();
 QString ShippedWorldImage();
-// Copies the shipped Worldmap.tdb and its image into dataDir where it has none yet, so a first
-// start has a map. Call before LoadMaps. True when dataDir holds both afterwards.
+// Copies the shipped Worldmap.tdb and its image into dataDir where it has none yet. The program no
+// longer does (LoadMaps reads the shipped catalogue in place). True when dataDir holds both
+// afterwards.
 bool InstallWorldmap(const QString& dataDir, QString* error);

@@ -43,16 +43,12 @@ QString DataFile(const QString& name) { return DataDir() + QLatin1Char('/') + na
 QStringList ResourcePlaces(const QString& relative)
 {
     QStringList places;
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!program.isEmpty()) {
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
         places << program + QLatin1Char('/') + relative;
         places << QDir::cleanPath(program + QLatin1String("/" TERVION_SHARE_FROM_BIN "/") + relative);
     }
-    // Without an application object the caller is a test or a tool of the build.
-    const QString build = QFileInfo(QLatin1String(TERVION_BUILD_DIR)).canonicalFilePath();
-    if (program.isEmpty() ||
-        (!build.isEmpty() && (program == build || program.startsWith(build + QLatin1Char('/')))))
-        places << QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
+    places << QLatin1String(TERVION_RESOURCE_DIR "/") + relative;
     return places;
 }
 

@@ -17,9 +17,8 @@ QString DataFile(const QString& name);
 QString ResourceFile(const QString& relative);
 // Where ResourceFile looks, in order: beside the program (the build folder's copy), the installed
 // share/tervion found from the program's own folder (bin/../share/tervion, wherever the tree was
-// installed or copied to), and the source tree's resources, but that only for a program that runs
-// inside its build folder, so that an installed copy never reads a source tree that happens to be
-// on the machine.
+// installed or copied to), then the source tree's resources (tests, and copies of the program
+// that tests make).
 QStringList ResourcePlaces(const QString& relative);
 
 } // namespace platform

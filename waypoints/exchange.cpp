@@ -1,6 +1,7 @@
 #include "waypoints/exchange.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -327,8 +328,11 @@ CImportResult ImportWaypoints(QIODevice& source, WaypointFileType type, CWaypoin
 CExportResult ExportWaypoints(const CWaypointList& list, const QString& path, const QString& webAddress,
                               const QStringList& databases)
 {
+    // By name too: a database not written yet (the data folder's Worldpoints.wdb while the shipped
+    // capitals are read in place) would otherwise be taken over by the GPX.
     for (const QString& database : databases)
-        if (platform::SameFile(path, database))
+        if (platform::SameFile(path, database) ||
+            QFileInfo(path).absoluteFilePath() == QFileInfo(database).absoluteFilePath())
             return ExportFailed(path, QStringLiteral("It is the waypoint database being exported."));
     const platform::CSaveTarget target = platform::InspectSaveTarget(path);
     if (target.mode == platform::SaveMode::Refuse) return ExportFailed(path, target.reason);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -210,12 +211,14 @@ bool SaveWaypoints(const CWaypointList& list, const QString& path, QString* erro
     return WriteWaypointFile(list, path, error);
 }
 
-CLoadResult LoadWaypoints(CWaypointList& list, const QString& dataDir)
+CLoadResult LoadWaypoints(CWaypointList& list, const QString& dataDir, const QString& shipped)
 {
     list.clear();
     const QDir dir(dataDir);
-    for (const char* name : {kWaypointsFileName, kWorldpointsFileName}) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
+    QStringList paths = {dir.filePath(QString::fromLatin1(kWaypointsFileName)),
+                         dir.filePath(QString::fromLatin1(kWorldpointsFileName))};
+    if (!shipped.isEmpty()) paths << shipped;
+    for (const QString& path : paths) {
         if (!QFileInfo::exists(path)) continue;
         QByteArray data;
         switch (ReadDatabase(path, list, data)) {

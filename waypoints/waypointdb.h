@@ -29,13 +29,15 @@ struct CLoadResult {
     QString source;  // the file the list came from; empty when nothing was loaded
 };
 
-// At start: Waypoints.wdb, else Worldpoints.wdb, else kUnableToOpenDatabase. The list is cleared
-// first and stays empty unless a file reads completely.
+// At start: Waypoints.wdb, else Worldpoints.wdb (both in dataDir), else the shipped capitals at
+// shipped when given, read where they are installed (nothing is copied into the user's folder;
+// the user's own Waypoints.wdb is written at the first save), else kUnableToOpenDatabase. The
+// list is cleared first and stays empty unless a file reads completely.
 // A damaged file is left as it is, copied aside once as "<file>.damaged-YYYYMMDD-HHMMSS" (an
 // earlier copy is never overwritten) and reported; a damaged or unreadable Waypoints.wdb is not
 // replaced by Worldpoints.wdb, so the user does not take the world list for their own. The user's
 // next save then writes a fresh Waypoints.wdb, the damaged one being safe beside it.
-CLoadResult LoadWaypoints(CWaypointList& list, const QString& dataDir);
+CLoadResult LoadWaypoints(CWaypointList& list, const QString& dataDir, const QString& shipped = QString());
 
 // Writes the whole list to path (the data folder's Waypoints.wdb) through a temporary file
 // renamed over the old one, so a crash or a full disk leaves the old database whole. An existing
@@ -79,6 +81,7 @@ bool DecodeWaypoints(const QByteArray& data, CWaypointList& list);
 // The capitals database shipped with the program ("waypoints/Worldpoints.wdb" beside it, else in
 // the source resources).
 QString ShippedWorldpoints();
-// Copies the shipped Worldpoints.wdb into dataDir when that has none yet, so a first start finds
-// a database. Call before LoadWaypoints. True when dataDir has a Worldpoints.wdb afterwards.
+// Copies the shipped Worldpoints.wdb into dataDir when that has none yet. The program no longer
+// does (LoadWaypoints reads the shipped file in place); kept for a user who wants a copy to edit.
+// True when dataDir has a Worldpoints.wdb afterwards.
 bool InstallWorldpoints(const QString& dataDir, QString* error);

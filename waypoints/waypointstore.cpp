@@ -26,10 +26,11 @@ bool CWaypointStore::SetTarget(const CWaypoint* target)
 
 CLoadResult CWaypointStore::Load()
 {
-    // A new user finds the world's capitals instead of an error.
-    InstallWorldpoints(m_strDataDir, nullptr);
+    // A new user finds the world's capitals, read where they are installed, instead of an error;
+    // the folder is made all the same, so that the first save has somewhere to go.
+    QDir().mkpath(m_strDataDir);
     CWaypointList loaded;
-    CLoadResult result = LoadWaypoints(loaded, m_strDataDir);
+    CLoadResult result = LoadWaypoints(loaded, m_strDataDir, ShippedWorldpoints());
     Replace(std::move(loaded));
     return result;
 }

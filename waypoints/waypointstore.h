@@ -42,8 +42,8 @@ public:
     // target stays as it was. Observers are told only of a real change.
     bool SetTarget(const CWaypoint* target);
 
-    // At start: installs the shipped capitals where the data folder has none, then reads the
-    // database (see LoadWaypoints). The list is replaced, the target cleared.
+    // At start: reads the database, else the shipped capitals where they are installed (see
+    // LoadWaypoints). The list is replaced, the target cleared.
     CLoadResult Load();
     // Writes the list to DatabasePath() through the database's safe save; on failure *error holds
     // the text to show (caption "ERROR") and the file is as it was.

@@ -29,18 +29,31 @@ has_reader_thread() {
   return 1
 }
 
-# check_demo BIN: BIN/tervion --demo starts, replays its trip (its reader thread runs, which it
-# does only when the trip was found), and ends cleanly on SIGTERM sent to its pid.
+# opens_file PID FILE: the process holds FILE open.
+opens_file() {
+  local fd want
+  want=$(realpath "$2")
+  for fd in /proc/"$1"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$want" ] && return 0
+  done
+  return 1
+}
+
+# check_demo BIN SHARE: BIN/tervion --demo starts, replays the trip installed in SHARE (its reader
+# thread runs and holds that file open; the source tree's copy would not do), and ends cleanly on
+# SIGTERM sent to its pid.
 check_demo() {
-  local bin=$1 log=$work/demo.log i
+  local bin=$1 share=$2 log=$work/demo.log i
   "$bin/tervion" --demo >"$log" 2>&1 &
   demo_pid=$!
   for i in $(seq 300); do
-    has_reader_thread "$demo_pid" && break
+    has_reader_thread "$demo_pid" && opens_file "$demo_pid" "$share/demo/trip.nmea" && break
     kill -0 "$demo_pid" 2>/dev/null || { cat "$log" >&2; fail "tervion --demo ended by itself"; }
     sleep 0.1
   done
   has_reader_thread "$demo_pid" || { kill -KILL "$demo_pid"; cat "$log" >&2; fail "the demo trip does not replay"; }
+  opens_file "$demo_pid" "$share/demo/trip.nmea" ||
+    { kill -KILL "$demo_pid"; fail "the demo replays another trip than $share/demo/trip.nmea"; }
   kill -TERM "$demo_pid"
   local rc=0
   wait "$demo_pid" || rc=$?

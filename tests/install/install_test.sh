@@ -39,6 +39,6 @@ for page in tervion tervion-cli; do
 done
 
 check_cli "$root/bin" "$share"
-check_demo "$root/bin"
+check_demo "$root/bin" "$root/share/tervion"
 check_first_start "$root/bin"
 echo "install test passed"

@@ -24,5 +24,5 @@ dpkg -x "$deb" "$work/root"
 root=$work/root/usr
 [ -d "$work/root/usr/share/doc/tervion" ] || fail "no /usr/share/doc/tervion in the package"
 check_cli "$root/bin" "$root/share/tervion"
-check_demo "$root/bin"
+check_demo "$root/bin" "$root/share/tervion"
 echo "package test passed"

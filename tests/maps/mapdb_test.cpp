@@ -384,12 +384,15 @@ TEST(WorldMap, ShippedCatalogueIsTheWholeEarthOnItsImage)
     // The generator's bytes are ours, byte for byte.
     EXPECT_EQ(FileBytes(ShippedWorldmap()).toHex(), EncodeMaps(WorldCatalogue()).toHex());
 
-    // A new user's data folder gets both files, and the page then has the world map.
+    // A new user's page has the world map, read where it is installed: nothing is copied, and the
+    // image path is the installed image's, so a MapInfo.tdb saved from it still finds it.
     const QString dir = platform::DataDir() + "/fresh";
     CMapCatalogue catalogue(dir);
     const CMapLoadResult result = catalogue.Load();
     EXPECT_TRUE(result.ok) << result.message.toStdString();
-    EXPECT_EQ(result.source, dir + "/Worldmap.tdb");
+    EXPECT_EQ(result.source, ShippedWorldmap());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Worldmap.tdb"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/earth.jpg"));
     ASSERT_EQ(catalogue.Count(), 1);
     ASSERT_EQ(catalogue.CurrentIndex(), 0);
     const CMapInfo& world = *catalogue.Current();
@@ -411,9 +414,16 @@ TEST(WorldMap, ShippedCatalogueIsTheWholeEarthOnItsImage)
         EXPECT_TRUE(world.Contains(pixel));
     }
 
+    // The user's first save writes MapInfo.tdb, which still finds the installed image.
+    QString error;
+    ASSERT_TRUE(catalogue.Save(&error)) << error.toStdString();
+    CMapCatalogue saved(dir);
+    EXPECT_EQ(saved.Load().source, dir + "/MapInfo.tdb");
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(FileBytes(saved.ImagePath(*saved.Current())), FileBytes(ShippedWorldImage()));
+
     // Installing again leaves what the user has alone.
     PutFile(dir + "/earth.jpg", "mine");
-    QString error;
     EXPECT_TRUE(InstallWorldmap(dir, &error)) << error.toStdString();
     EXPECT_EQ(FileBytes(dir + "/earth.jpg"), QByteArray("mine"));
 }

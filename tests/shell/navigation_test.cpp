@@ -127,7 +127,8 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     CWaypointList still;
     EXPECT_TRUE(ReadWaypointFile(database, still, nullptr));
     EXPECT_EQ(still.size(), before + 2);
-    EXPECT_TRUE(ReadWaypointFile(world, still, nullptr));
+    // The capitals are read where they are installed; the refused export made no file in their name.
+    EXPECT_FALSE(QFile::exists(world));
 }
 
 TEST(Navigation, AnImportWhoseSaveFailsKeepsTheListAndTheTarget)

@@ -121,7 +121,9 @@ TEST_F(WaypointStore, AFirstStartFindsTheCapitals)
     const CLoadResult result = first.Load();
     EXPECT_TRUE(result.ok);
     EXPECT_GT(first.List().size(), 150u);
-    EXPECT_TRUE(QFile::exists(fresh.filePath("Worldpoints.wdb")));
+    // Read where they are installed: nothing is copied into the user's folder.
+    EXPECT_EQ(result.source, ShippedWorldpoints());
+    EXPECT_FALSE(QFile::exists(fresh.filePath("Worldpoints.wdb")));
     EXPECT_FALSE(QFile::exists(fresh.filePath("Waypoints.wdb")));
 }
 
