@@ -50,6 +50,12 @@ CAboutDialog::CAboutDialog(QWidget* parent, const QString& webAddress)
     version->setObjectName("version");
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
+    // Third-party material that ships with the program (the test logs do not).
+    auto* credits = new QLabel("World map: Earth imagery: NASA Visible Earth", this);
+    credits->setObjectName("credits");
+    credits->setAlignment(Qt::AlignCenter);
+    credits->setWordWrap(true);
+    layout->addWidget(credits);
 }
 
 QString CAboutDialog::BrowserFailureText(int code)

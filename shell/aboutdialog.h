@@ -1,4 +1,5 @@
-// The About box: the logo, the product's web address as a button, the version.
+// The About box: the logo, the product's web address as a button, the version, the credit of the
+// third-party material that ships (the world map image).
 #pragma once
 
 #include <QDialog>
