@@ -73,9 +73,17 @@ QColor DartColour(double relativeBearing)
     return QColor(c[0], c[1], c[2]);
 }
 
-QString DistanceText(double distance)
+QString DistanceText(double distance, UnitSystem units)
 {
-    return QString::fromStdString(tervion::Format(distance < 1.0 ? "%.3f" : "%.6g", distance));
+    const char* unit = "m";
+    switch (units) {
+    case US_METRIC: unit = "km"; break;
+    case US_IMPERIAL: unit = "mi"; break;
+    case US_NAUTIC: unit = "nm"; break;
+    }
+    // Beyond 10000 whole units are plenty, and an absurd distance keeps to a few digits.
+    const char* format = distance < 1.0 ? "%.3f %s" : distance < 10000.0 ? "%.1f %s" : "%.5g %s";
+    return QString::fromStdString(tervion::Format(format, distance, unit));
 }
 
 QString DigitalText(double course)
@@ -108,11 +116,11 @@ CCompass::CCompass(QWidget* parent) : CGauge(QStringLiteral("Heading"), parent)
     m_nMode = 0;
 }
 
-void CCompass::SetHeading(double course, double bearing, double distance)
+void CCompass::SetHeading(double course, double bearing, double distance, UnitSystem units)
 {
     // Bearing and distance show at the next repaint; only a new course asks for one.
     m_dBearing = bearing;
-    m_strDistance = compass::DistanceText(distance);
+    m_strDistance = compass::DistanceText(distance, units);
     SetValue(course);
 }
 
@@ -152,7 +160,11 @@ void CCompass::DrawFace(CCanvas& canvas)
 void CCompass::DrawPointer(CCanvas& canvas)
 {
     if (m_nRadius <= 0) return;
+    // The distance goes over the needle but under the card's letters and the dart, so that
+    // neither is ever hidden by its box.
     DrawCard(canvas);
+    DrawDistance(canvas);
+    DrawLabels(canvas);
     DrawTarget(canvas);
 }
 
@@ -160,6 +172,7 @@ void CCompass::DrawDigital(CCanvas& canvas)
 {
     if (m_nRadius <= 0) return;
     DrawTarget(canvas);
+    DrawDistance(canvas);
     QString text;
     FormatDigital(text);
     canvas.SetTextColor(Qt::black);
@@ -174,7 +187,6 @@ void CCompass::DrawCard(CCanvas& canvas)
     const int hd = compass::CardHeading(m_dValue);
     const int rho = compass::NeedleLength(r);
     const int q = compass::NeedleHalfWidth(r);
-    const int fs = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r)) + 1.5));
     const CPen greyPen{QColor(0x99, 0x99, 0x99), r / 30, false};
     auto angle = [hd](int i) { return kPi - (45 * i - hd) * kPi / 180.0; };
 
@@ -203,9 +215,23 @@ void CCompass::DrawCard(CCanvas& canvas)
         canvas.Line(outer2.x(), outer2.y(), inner2.x(), inner2.y());
     }
 
+    canvas.SelectPen(oldPen);
+    canvas.SelectBrush(oldBrush);
+    canvas.SetBkMode(CCanvas::BkMode::Opaque);
+}
+
+void CCompass::DrawLabels(CCanvas& canvas)
+{
+    const int r = m_nRadius;
+    const int hd = compass::CardHeading(m_dValue);
+    const int rho = compass::NeedleLength(r);
+    const int fs = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r)) + 1.5));
+    auto angle = [hd](int i) { return kPi - (45 * i - hd) * kPi / 180.0; };
+
     // North is the needle; the intercardinals only where their font is big enough to read.
     static const char* const kLabels[4][2] = {{"", ""}, {"NE", "SW"}, {"E", "W"}, {"SE", "NW"}};
     const int t = NearestInt(r / 4.0);
+    canvas.SetBkMode(CCanvas::BkMode::Transparent);
     canvas.SetTextColor(Qt::black);
     for (int i = 1; i <= 3; ++i) {
         const int size = i == 2 ? fs : fs - 1;
@@ -217,9 +243,6 @@ void CCompass::DrawCard(CCanvas& canvas)
         Text(canvas, QString::fromLatin1(kLabels[i][1]), size, r - ly - 2 * t + 1, r - lx - t,
              r - ly + 2 * t + 1, r - lx + t);
     }
-
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
 }
 
@@ -238,11 +261,28 @@ void CCompass::DrawTarget(CCanvas& canvas)
                     QPointF(compass::DartPoint(r, rho, dn)), QPointF(compass::DartPoint(r, rho - q, dn - 3))});
     canvas.SelectPen(oldPen);
     canvas.SelectBrush(oldBrush);
+}
 
+void CCompass::DrawDistance(CCanvas& canvas)
+{
+    if (!compass::HasTarget(m_dBearing, m_dValue)) return;
+    const int r = m_nRadius;
     canvas.SetTextColor(kTextBlue);
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
-    const float fr = static_cast<float>(r);
-    const int top = static_cast<int>(std::trunc(fr + 0.125f * fr));
-    Text(canvas, m_strDistance, r / 5, 0, top, canvas.Size().width(), canvas.Size().height());
+    if (m_bDigital) {
+        // No card: the lower part of the well below the number is free.
+        const float fr = static_cast<float>(r);
+        const int top = static_cast<int>(std::trunc(fr + 0.125f * fr));
+        Text(canvas, m_strDistance, r / 5, 0, top, canvas.Size().width(), canvas.Size().height());
+    } else {
+        // Inside the ring of the card's letters, which turn with the course and can stand
+        // anywhere on it: centred halfway between the hub and that ring, small enough to fit the
+        // disc the letters leave free.
+        const int ring = compass::NeedleLength(r) - NearestInt(r / 4.0);
+        const int points = std::max(r / 8, 7);
+        const int centre = r + ring / 2;
+        const int half = points; // the line's height in pixels is about twice its size in points
+        Text(canvas, m_strDistance, points, 0, centre - half, canvas.Size().width(), centre + half);
+    }
     canvas.SetTextColor(Qt::black);
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 
+#include "geo/units.h"
 #include "instruments/gauge.h"
 
 // The compass's arithmetic, without a window. Angles in degrees, clockwise from the top.
@@ -23,8 +24,10 @@ bool HasTarget(double bearing, double course);
 // The dart's colour for a relative bearing: the ramp from red (90 degrees or more off) through
 // yellow (45) to green (straight ahead).
 QColor DartColour(double relativeBearing);
-// "%.3f" below 1, else "%.6g"; no unit.
-QString DistanceText(double distance);
+// The distance in the unit of units with that unit: "0.352 km" below 1 (three decimals, so the
+// last kilometre counts down in metres), "404.5 km" below 10000, five digits ("12346 km") beyond; "mi" and "nm"
+// for the others, "m" for a system outside 1..3 (whose distance is metres).
+QString DistanceText(double distance, UnitSystem units);
 // "%.0f°".
 QString DigitalText(double course);
 
@@ -44,9 +47,10 @@ class CCompass : public CGauge {
 public:
     explicit CCompass(QWidget* parent = nullptr);
 
-    // course and bearing in degrees true; distance in the user's unit. Bearing and distance are
-    // -1 without a target. Repaints only when the course changed.
-    void SetHeading(double course, double bearing, double distance);
+    // course and bearing in degrees true; distance in the long unit of units (the mileage
+    // counter's), shown with it. Bearing and distance are -1 without a target. Repaints only when
+    // the course changed.
+    void SetHeading(double course, double bearing, double distance, UnitSystem units);
     double Bearing() const { return m_dBearing; }
     QString DistanceString() const { return m_strDistance; }
 
@@ -59,7 +63,12 @@ public:
 
 private:
     void DrawCard(CCanvas& canvas);
+    // The intercardinal letters, turning with the card.
+    void DrawLabels(CCanvas& canvas);
+    // The dart towards the target.
     void DrawTarget(CCanvas& canvas);
+    // The distance to the target in its box: inside the card's letters, or below the number.
+    void DrawDistance(CCanvas& canvas);
 
     double m_dBearing = -1.0;
     QString m_strDistance;

@@ -281,7 +281,7 @@ void CDashboard::SetHeading(double course, double bearing, double metres)
 {
     // The compass shows the distance in the mileage counter's long unit.
     const double distance = metres < 0.0 ? metres : units::LongLength(metres, m_mileage.Units());
-    m_compass.SetHeading(course, bearing, distance);
+    m_compass.SetHeading(course, bearing, distance, m_mileage.Units());
 }
 
 void CDashboard::SetSatellites(const CNMEAParser& parser) { m_satView.SetSatellites(parser); }

@@ -128,12 +128,19 @@ TEST(CompassArithmetic, DartColourFromGreenAheadToRedAbeam)
 
 TEST(CompassArithmetic, Texts)
 {
-    EXPECT_EQ(compass::DistanceText(0.5), "0.500");
-    EXPECT_EQ(compass::DistanceText(0.0), "0.000");
-    EXPECT_EQ(compass::DistanceText(-1.0), "-1.000");
-    EXPECT_EQ(compass::DistanceText(1.0), "1");
-    EXPECT_EQ(compass::DistanceText(12.3456789), "12.3457");
-    EXPECT_EQ(compass::DistanceText(1234567.0), "1.23457e+06");
+    struct Case {
+        double distance;
+        UnitSystem units;
+        const char* text;
+    };
+    const Case cases[] = {
+        {404.512, US_METRIC, "404.5 km"},  {250.37, US_IMPERIAL, "250.4 mi"},
+        {135.24, US_NAUTIC, "135.2 nm"},   {0.5, US_METRIC, "0.500 km"},
+        {0.0, US_NAUTIC, "0.000 nm"},      {1.0, US_IMPERIAL, "1.0 mi"},
+        {9999.94, US_METRIC, "9999.9 km"}, {12345.6, US_METRIC, "12346 km"},
+        {1e300, US_NAUTIC, "1e+300 nm"},   {352.0, static_cast<UnitSystem>(0), "352.0 m"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compass::DistanceText(c.distance, c.units), c.text) << c.distance;
     EXPECT_EQ(compass::DigitalText(359.7), QString::fromUtf8("360\u00B0"));
     EXPECT_EQ(compass::DigitalText(0.0), QString::fromUtf8("0\u00B0"));
     EXPECT_EQ(compass::DigitalText(12.4), QString::fromUtf8("12\u00B0"));
@@ -146,13 +153,13 @@ TEST(Compass, HeadingTextsAndMenu)
     EXPECT_FALSE(compass.IsDigital());
     EXPECT_DOUBLE_EQ(compass.Bearing(), -1.0);
 
-    compass.SetHeading(123.456, 200.0, 12.3456789);
+    compass.SetHeading(123.456, 200.0, 12.3456789, US_METRIC);
     EXPECT_EQ(compass.GetValueText(), QString::fromUtf8("123.5 \u00B0"));
-    EXPECT_EQ(compass.DistanceString(), "12.3457");
+    EXPECT_EQ(compass.DistanceString(), "12.3 km");
     QString digital;
     compass.FormatDigital(digital);
     EXPECT_EQ(digital, QString::fromUtf8("123\u00B0"));
-    compass.SetHeading(359.7, -1.0, -1.0);
+    compass.SetHeading(359.7, -1.0, -1.0, US_METRIC);
     compass.FormatDigital(digital);
     EXPECT_EQ(digital, QString::fromUtf8("360\u00B0"));
 
@@ -168,11 +175,11 @@ TEST(Compass, HeadingTextsAndMenu)
     EXPECT_TRUE(compass.IsDigital());
 
     // Reset turns the card to north and keeps the target.
-    compass.SetHeading(40.0, 80.0, 3.0);
+    compass.SetHeading(40.0, 80.0, 3.0, US_METRIC);
     compass.Reset();
     EXPECT_DOUBLE_EQ(compass.Value(), 0.0);
     EXPECT_DOUBLE_EQ(compass.Bearing(), 80.0);
-    EXPECT_EQ(compass.DistanceString(), "3");
+    EXPECT_EQ(compass.DistanceString(), "3.0 km");
 }
 
 TEST(Compass, NeedlePointsNorthAgainstTheCourse)
@@ -184,7 +191,7 @@ TEST(Compass, NeedlePointsNorthAgainstTheCourse)
     // The card turns the other way round: the north tip sits at minus the heading.
     const double courses[] = {0.0, 45.0, 90.0, 180.0, 270.0, 359.7, -90.0, 3690.0};
     for (double course : courses) {
-        placed.compass->SetHeading(course, -1.0, -1.0);
+        placed.compass->SetHeading(course, -1.0, -1.0, US_METRIC);
         const QImage image = placed.compass->Render();
         const int hd = compass::CardHeading(course);
         EXPECT_EQ(Px(image, Along(r, s, -hd)), kBlue) << "north half at course " << course;
@@ -194,7 +201,7 @@ TEST(Compass, NeedlePointsNorthAgainstTheCourse)
         }
     }
     // The green lubber line stays at the top whatever the course.
-    placed.compass->SetHeading(90.0, -1.0, -1.0);
+    placed.compass->SetHeading(90.0, -1.0, -1.0, US_METRIC);
     EXPECT_EQ(Px(placed.compass->Render(), QPoint(r, r - 40)), kGreen);
 }
 
@@ -210,17 +217,17 @@ TEST(Compass, DartPointsAtTheTargetInItsColour)
         {300, 60, 120, kRed}, {200, 155, -45, kYellow}, {45, 67.5, 22.5, 0x66FF00},
     };
     for (const Case& c : cases) {
-        placed.compass->SetHeading(c.course, c.bearing, 12.5);
+        placed.compass->SetHeading(c.course, c.bearing, 12.5, US_METRIC);
         const QImage image = placed.compass->Render();
         // Close to the centre: the distance text below must not hide a downward dart.
         EXPECT_EQ(Px(image, Along(r, 35, c.relative)), c.colour) << c.course << " -> " << c.bearing;
     }
 
     // Straight ahead: green, over the lubber line, and wider than it.
-    placed.compass->SetHeading(30.0, 30.0, 1.0);
+    placed.compass->SetHeading(30.0, 30.0, 1.0, US_METRIC);
     const QPoint beside = Along(r, 70, 0) + QPoint(2, 0);
     EXPECT_EQ(Px(placed.compass->Render(), beside), kGreen);
-    placed.compass->SetHeading(31.0, -1.0, -1.0);
+    placed.compass->SetHeading(31.0, -1.0, -1.0, US_METRIC);
     EXPECT_EQ(Px(placed.compass->Render(), beside), 0xFFFFFFu);
 }
 
@@ -232,16 +239,56 @@ TEST(Compass, NoTargetMeansNoDartAndNoDistance)
         const int r = placed.compass->Radius();
         placed.compass->SetDigital(digital ? 1 : 0);
 
-        placed.compass->SetHeading(90.0, 135.0, 12.3456789);
+        placed.compass->SetHeading(90.0, 135.0, 12.3456789, US_METRIC);
         QImage image = placed.compass->Render();
         const QPoint dart = Along(r, digital ? 70 : 35, 45);
         EXPECT_EQ(Px(image, dart), kYellow) << digital;
         EXPECT_GT(Count(image, textArea, TextBlue), 20) << digital;
 
-        placed.compass->SetHeading(91.0, -1.0, -1.0);
+        placed.compass->SetHeading(91.0, -1.0, -1.0, US_METRIC);
         image = placed.compass->Render();
         EXPECT_NE(Px(image, dart), kYellow) << digital;
         EXPECT_EQ(Count(image, textArea, TextBlue), 0) << digital;
+    }
+}
+
+TEST(Compass, TheDistanceBoxNeverCoversTheCardsLetters)
+{
+    // The letters turn with the card; whatever the course, each one is as black with the
+    // distance shown as without it, and in the large well not even touched by the text.
+    auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
+    for (int size : {80, 240}) {
+        CPlacedCompass placed(size);
+        const int r = placed.compass->Radius();
+        const int rho = compass::NeedleLength(r);
+        const int t = static_cast<int>(std::floor(r / 4.0 + 0.5));
+        const int fs = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r)) + 1.5));
+        for (double course : {0.0, 20.0, 45.0, 100.0, 160.0, 200.0, 315.0}) {
+            placed.compass->SetHeading(course, -1.0, -1.0, US_METRIC);
+            const QImage bare = placed.compass->Render();
+            // The dart halfway between two letters of the card; the longest usual text.
+            placed.compass->SetHeading(course, 22.5, 9999.94, US_IMPERIAL);
+            const QImage shown = placed.compass->Render();
+            ASSERT_GT(Count(shown, shown.rect(), TextBlue), 20) << size << " " << course;
+            for (int i = 1; i <= 7; ++i) {
+                if (i == 4 || (i % 2 && size == 80)) continue; // no S; no intercardinals in the small well
+                const double a = (45.0 * i - course) * std::numbers::pi / 180.0;
+                const QPoint c(r + static_cast<int>(std::lround((rho - t) * std::sin(a))),
+                               r - static_cast<int>(std::lround((rho - t) * std::cos(a))));
+                const QRect glyphs(c - QPoint(fs + 2, fs), c + QPoint(fs + 2, fs));
+                for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
+                    for (int x = glyphs.left(); x <= glyphs.right(); ++x) {
+                        if (!bare.rect().contains(x, y)) continue;
+                        const QRgb before = bare.pixel(x, y), after = shown.pixel(x, y);
+                        if (black(before)) {
+                            ASSERT_TRUE(black(after)) << size << " " << course << " " << i << " " << x << "," << y;
+                        }
+                        if (size == 240) {
+                            ASSERT_FALSE(TextBlue(after)) << course << " " << i << " " << x << "," << y;
+                        }
+                    }
+            }
+        }
     }
 }
 
@@ -250,7 +297,7 @@ TEST(Compass, DigitalShowsTheNumberInsteadOfTheCard)
     CPlacedCompass placed(240);
     const int r = placed.compass->Radius();
     const int s = compass::NeedleLength(r) / 2;
-    placed.compass->SetHeading(0.0, -1.0, -1.0);
+    placed.compass->SetHeading(0.0, -1.0, -1.0, US_METRIC);
     const QRect centre(r - 45, r - 30, 91, 61);
     QImage image = placed.compass->Render();
     EXPECT_EQ(Px(image, Along(r, s, 0)), kBlue);
@@ -273,7 +320,7 @@ TEST(Compass, NightModeInvertsEverything)
 {
     CPlacedCompass placed(240);
     const int r = placed.compass->Radius();
-    placed.compass->SetHeading(0.0, 45.0, 2.0);
+    placed.compass->SetHeading(0.0, 45.0, 2.0, US_METRIC);
     const QImage day = placed.compass->Render();
     placed.compass->SetNightMode(true, true);
     const QImage night = placed.compass->Render();
@@ -296,7 +343,7 @@ TEST(Compass, IntercardinalsOnlyInLargerWells)
     for (int size : {80, 240}) {
         CPlacedCompass placed(size);
         const int r = placed.compass->Radius();
-        placed.compass->SetHeading(0.0, -1.0, -1.0);
+        placed.compass->SetHeading(0.0, -1.0, -1.0, US_METRIC);
         const QImage image = placed.compass->Render();
         const int rho = compass::NeedleLength(r);
         const int t = static_cast<int>(std::floor(r / 4.0 + 0.5));
@@ -322,7 +369,7 @@ TEST(Compass, AbsurdValuesStayDefined)
     for (int size : {80, 240}) {
         CPlacedCompass placed(size);
         for (const auto& v : values) {
-            placed.compass->SetHeading(v[0], v[1], v[2]);
+            placed.compass->SetHeading(v[0], v[1], v[2], US_METRIC);
             placed.compass->SetDigital(0);
             EXPECT_FALSE(placed.compass->Render().isNull());
             placed.compass->SetDigital(1);

@@ -502,10 +502,10 @@ TEST(Dashboard, TheCompassShowsTheDistanceInTheMileageUnit)
     for (const Case& c : cases) {
         page.Mileage().SetUnits(c.units);
         page.SetHeading(10.0, 20.0, metres);
-        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown)) << c.units;
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown, c.units)) << c.units;
         // Without a target there is no distance to convert.
         page.SetHeading(10.0, -1.0, -1.0);
-        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(-1.0)) << c.units;
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(-1.0, c.units)) << c.units;
     }
 }
 
