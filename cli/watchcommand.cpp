@@ -74,8 +74,8 @@ private:
         json.Key("time");
         if (m_bRMC && rmc.m_time.IsSet()) {
             const CDateTime& t = rmc.m_time;
-            json.String(tervion::Format("%04d-%02d-%02dT%02d:%02d:%02dZ", t.m_nYear, t.m_nMonth, t.m_nDay, t.m_nHour,
-                                        t.m_nMinute, t.m_nSecond));
+            json.String(tervion::Format("%04d-%02d-%02dT%02d:%02d:%02dZ", t.m_nYear, t.m_nMonth, t.m_nDay,
+                                        t.m_nHour, t.m_nMinute, t.m_nSecond));
         } else {
             json.Null();
         }
@@ -222,7 +222,8 @@ int WatchNetwork(const CSourceAddress& address, CFixPrinter& printer)
             }
         }
         if (!printer.GoOn()) break;
-        if (address.kind == SourceKind::Gpsd && !up) why = "no gpsd answers (" + why + "); is gpsd running there?";
+        if (address.kind == SourceKind::Gpsd && !up)
+            why = "no gpsd answers (" + why + "); is gpsd running there?";
         if (first && !up) {
             std::cerr << "tervion-cli: cannot read " << where << ": " << why << "\n";
             return 1;

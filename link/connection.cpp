@@ -83,8 +83,9 @@ GpsdHold HeldByGpsd(const QString& device, const QString& procRoot)
         if (pid.isEmpty() || !pid[0].isDigit()) continue;
         QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
         if (!comm.open(QIODevice::ReadOnly) || comm.read(64).trimmed() != "gpsd") continue;
-        running = true;
         const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        // Only a gpsd whose descriptors cannot be read may be holding it unseen.
+        if (!fds.isReadable()) running = true;
         for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
             const QString target = fd.symLinkTarget();
             if (!target.isEmpty() && (target == path || target == canonical)) return GpsdHold::Holds;

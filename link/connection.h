@@ -112,7 +112,7 @@ private:
     std::shared_ptr<CReaderControl> m_control;
     std::unique_ptr<CReaderThread> m_reader;
     CLinkStatus m_status;
-    bool m_bWritable = false; // the open source takes bytes (serial port, TCP)
+    bool m_bWritable = false;   // the open source takes bytes (serial port, TCP)
     unsigned m_nGeneration = 0; // counts connections; a line of an earlier one is dropped
     platform::ITimeSource* m_pTime = &platform::RealTime();
 

@@ -105,8 +105,9 @@ bool ParseSourceAddress(std::string_view text, CSourceAddress& address, std::str
         std::string_view prefix;
         SourceKind kind;
     };
-    static constexpr Scheme kSchemes[] = {
-        {"gpsd://", SourceKind::Gpsd}, {"tcp://", SourceKind::Tcp}, {"udp://", SourceKind::Udp}};
+    static constexpr Scheme kSchemes[] = {{"gpsd://", SourceKind::Gpsd},
+                                          {"tcp://", SourceKind::Tcp},
+                                          {"udp://", SourceKind::Udp}};
     for (const Scheme& scheme : kSchemes) {
         if (text.substr(0, scheme.prefix.size()) != scheme.prefix) continue;
         std::string_view rest = text.substr(scheme.prefix.size());
@@ -207,7 +208,8 @@ bool CNetStream::Open(const CSourceAddress& address, const StopCheck& stopped, s
         lastError = error;
         ::close(fd);
     }
-    if (address.kind == SourceKind::Udp) return fail(where + " cannot be listened on: " + std::strerror(lastError));
+    if (address.kind == SourceKind::Udp)
+        return fail(where + " cannot be listened on: " + std::strerror(lastError));
     if (lastError == ECONNREFUSED) return fail("nothing listens at " + where + " (connection refused)");
     if (lastError == ETIMEDOUT) return fail(where + " does not answer");
     return fail(where + ": " + std::strerror(lastError));

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <vector>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "nmea/linesplitter.h"
 
@@ -314,22 +314,11 @@ void CReaderThread::ReadNet(CNetStream& stream, const CSourceAddress& address, b
 
         const long n = stream.Read(buffer.data(), buffer.size(), kSliceMs, why);
         if (n < 0) return;
-        if (n == 0) {
-            const auto now = m_time.Now();
-            if (!*up) {
-                if (now - connectedAt >= std::chrono::milliseconds(kGpsdAnswerMs)) {
-                    *why = "it says nothing";
-                    return;
-                }
-            } else if (now - silentSince >= std::chrono::milliseconds(kSilenceMs)) {
-                splitter.Clear();
-                if (!HandOver(kReceptionTimeoutLine, nullptr)) return;
-                silentSince = m_time.Now();
-            }
-            continue;
-        }
         const auto size = static_cast<std::size_t>(n);
-        if (gpsd) {
+        const char* nmea = buffer.data();
+        std::size_t nmeaSize = size;
+        std::string datagram;
+        if (n > 0 && gpsd) {
             passed.clear();
             filter.Feed(buffer.data(), size, passed);
             if (!*up && filter.Answered()) {
@@ -341,17 +330,31 @@ void CReaderThread::ReadNet(CNetStream& stream, const CSourceAddress& address, b
                 silentSince = m_time.Now();
                 Report(CLinkStatus::Connected, {}, 0);
             }
-            // gpsd's own objects are no sign of the receiver: only NMEA bytes end a silence.
-            if (passed.empty()) continue;
-            if (!handOverAll(passed.data(), passed.size())) return;
-        } else if (stream.IsDatagram()) {
-            std::string datagram(buffer.data(), size);
+            nmea = passed.data();
+            nmeaSize = passed.size();
+        } else if (n > 0 && stream.IsDatagram()) {
+            datagram.assign(buffer.data(), size);
             CompleteDatagram(datagram);
-            if (!handOverAll(datagram.data(), datagram.size())) return;
-        } else if (!handOverAll(buffer.data(), size)) {
-            return;
+            nmea = datagram.data();
+            nmeaSize = datagram.size();
         }
-        silentSince = m_time.Now();
+        if (nmeaSize > 0) {
+            if (!handOverAll(nmea, nmeaSize)) return;
+            silentSince = m_time.Now();
+            continue;
+        }
+        // Nothing from the receiver; gpsd talking about itself is no sign of it either.
+        const auto now = m_time.Now();
+        if (!*up) {
+            if (now - connectedAt >= std::chrono::milliseconds(kGpsdAnswerMs)) {
+                *why = "it says nothing";
+                return;
+            }
+        } else if (now - silentSince >= std::chrono::milliseconds(kSilenceMs)) {
+            splitter.Clear();
+            if (!HandOver(kReceptionTimeoutLine, nullptr)) return;
+            silentSince = m_time.Now();
+        }
     }
 }
 
