@@ -58,8 +58,8 @@ const std::map<std::string, Layer>& Plan()
         {"tervion_maps_ui",
          {{"tervion_maps", "tervion_waypoints", "tervion_consumers", "tervion_platform_ui"}, {"*"}}},
         {"tervion_shell_ui",
-         {{"tervion_shell", "tervion_instruments_ui", "tervion_pages_ui", "tervion_maps_ui", "tervion_waypoints_ui",
-           "tervion_link_ui", "tervion_link_serial", "tervion_platform_ui"},
+         {{"tervion_shell", "tervion_instruments_ui", "tervion_pages_ui", "tervion_maps_ui",
+           "tervion_waypoints_ui", "tervion_link_ui", "tervion_link_serial", "tervion_platform_ui"},
           {"*"}}},
         {"tervion", {{"tervion_shell_ui"}, {"*"}}},
     };
