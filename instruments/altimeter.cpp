@@ -64,6 +64,7 @@ void CAltimeter::OnMenuCommand(int index)
     if (index != 1) return;
     CCorrectionDlg dlg(this);
     dlg.SetOffset(Units() == US_METRIC ? m_dOffset : m_dOffset * units::kMetresToFeet);
+    dlg.SetUnit(Units() == US_METRIC ? QStringLiteral("m") : QStringLiteral("feet"));
     if (dlg.exec() != QDialog::Accepted) return;
 
     double raw = 0.0;

@@ -23,8 +23,12 @@ CCorrectionDlg::CCorrectionDlg(QWidget* parent) : QDialog(parent)
     m_pOffset->setObjectName("offset");
     m_pOffset->setMaximumWidth(80);
     label->setBuddy(m_pOffset);
+    // The altimeter shows metres or feet; a number without its unit invites the wrong one.
+    m_pUnit = new QLabel(this);
+    m_pUnit->setObjectName("unit");
     row->addWidget(label);
     row->addWidget(m_pOffset);
+    row->addWidget(m_pUnit);
     layout->addLayout(row);
 
     auto* buttons = new QHBoxLayout;
@@ -40,6 +44,8 @@ CCorrectionDlg::CCorrectionDlg(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+void CCorrectionDlg::SetUnit(const QString& unit) { m_pUnit->setText(unit); }
 
 int CCorrectionDlg::exec()
 {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 class CCorrectionDlg : public QDialog {
@@ -15,6 +16,8 @@ public:
 
     double Offset() const { return m_dOffset; }
     void SetOffset(double offset) { m_dOffset = offset; }
+    // The unit the offset is entered in, shown after the field ("m", "feet").
+    void SetUnit(const QString& unit);
 
     // OK takes the field only when it holds a number; otherwise the dialog stays open.
     void done(int result) override;
@@ -22,4 +25,5 @@ public:
 private:
     double m_dOffset = 0.0;
     QLineEdit* m_pOffset = nullptr; // the edit control 1001
+    QLabel* m_pUnit = nullptr;
 };

@@ -30,8 +30,11 @@ void CMileage::SetModeRaw(UnitSystem system)
 
 void CMileage::AddInfoItems(QStringList& items)
 {
-    items.append(GetValueText());
-    items.append(QString::fromStdString(mileage::DistanceText(m_odometer.Total(), Units())));
+    // Two bare distances in the menu do not say which is which.
+    const QString trip = GetValueText();
+    const QString total = QString::fromStdString(mileage::DistanceText(m_odometer.Total(), Units()));
+    items.append(trip.isEmpty() ? trip : QStringLiteral("Trip: ") + trip);
+    items.append(total.isEmpty() ? total : QStringLiteral("Total: ") + total);
 }
 
 void CMileage::OnMenuCommand(int index)

@@ -30,6 +30,7 @@ public:
     // no redraw. (Hides the base's raw setter, which does not know the label.)
     void SetModeRaw(UnitSystem system);
 
+    // "Trip: 12.35 km" and "Total: 32.35 km" (empty for a mode outside 1..3).
     void AddInfoItems(QStringList& items) override;
     // 1 "Reset Trip", 2 "Reset Total" (which clears the trip as well).
     void OnMenuCommand(int index) override;

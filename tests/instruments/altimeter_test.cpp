@@ -153,6 +153,7 @@ TEST(CorrectionDialog, OffsetInFeetIsStoredInMetres)
     AnswerCorrection([](CCorrectionDlg& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Correction");
         EXPECT_EQ(dlg.findChild<QLabel*>()->text(), "Offset:");
+        EXPECT_EQ(dlg.findChild<QLabel*>("unit")->text(), "feet"); // the unit it is entered in
         EXPECT_EQ(dlg.findChild<QPushButton*>("ok")->text(), "OK");
         EXPECT_TRUE(dlg.findChild<QPushButton*>("ok")->isDefault());
         EXPECT_EQ(dlg.findChild<QPushButton*>("cancel")->text(), "Cancel");
@@ -179,6 +180,7 @@ TEST(CorrectionDialog, OffsetInMetresThroughTheMenu)
     altimeter.SetValue(100);
     AnswerCorrection([](CCorrectionDlg& dlg) {
         EXPECT_EQ(Field(dlg)->text(), "10");
+        EXPECT_EQ(dlg.findChild<QLabel*>("unit")->text(), "m");
         Field(dlg)->setText("25");
         Click(dlg, "ok");
     });

@@ -245,7 +245,7 @@ TEST(MileageTest, TextsPerMode)
         counter.SetUnits(c.mode);
         QStringList items;
         counter.AddInfoItems(items);
-        EXPECT_EQ(items, (QStringList{c.trip, c.total})) << c.mode;
+        EXPECT_EQ(items, (QStringList{QString("Trip: ") + c.trip, QString("Total: ") + c.total})) << c.mode;
         counter.FormatDigital(digital);
         EXPECT_EQ(digital, c.digital) << c.mode;
     }
@@ -255,6 +255,9 @@ TEST(MileageTest, TextsPerMode)
     counter.FormatDigital(digital);
     EXPECT_EQ(digital, "");
     EXPECT_EQ(counter.GetValueText(), "");
+    QStringList items;
+    counter.AddInfoItems(items);
+    EXPECT_EQ(items, (QStringList{"", ""}));
 }
 
 TEST(MileageTest, ResetCommands)
@@ -318,8 +321,9 @@ TEST(MileageTest, CommandsFromTheContextMenu)
     choose("Reset Total");
     EXPECT_EQ(counter.Total(), 0.0);
     ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0], "Metric|Imperial|Nautic||Analog|Digital||Reset Trip|Reset Total||50 m|1050 m");
-    EXPECT_EQ(menus[2], "Metric|Imperial|Nautic||Analog|Digital||Reset Trip|Reset Total||0 miles|0.652458 miles");
+    EXPECT_EQ(menus[0], "Metric|Imperial|Nautic||Analog|Digital||Reset Trip|Reset Total||Trip: 50 m|Total: 1050 m");
+    EXPECT_EQ(menus[2],
+              "Metric|Imperial|Nautic||Analog|Digital||Reset Trip|Reset Total||Trip: 0 miles|Total: 0.652458 miles");
 }
 
 TEST(MileageTest, TotalSurvivesTheSettings)
