@@ -252,6 +252,30 @@ QString ShippedWorldImage()
     return platform::ResourceFile(QStringLiteral("maps/") + QLatin1String(kWorldImageFileName));
 }
 
+bool InstallDemoMap(const QString& dataDir, QString* error)
+{
+    QDir().mkpath(dataDir);
+    const std::pair<const char*, QString> files[] = {
+        {"demo/Demomap.tdb", QString::fromLatin1(kMapInfoFileName)},
+        {"demo/demomap.png", QStringLiteral("demomap.png")},
+    };
+    for (const auto& [shipped, name] : files) {
+        const QString source = platform::ResourceFile(QString::fromLatin1(shipped));
+        const QString target = QDir(dataDir).filePath(name);
+        QByteArray data;
+        if (!platform::ReadWholeFile(source, kLargestCatalogue, data)) {
+            if (error) *error = QStringLiteral("The demo map is missing:\n%1").arg(Shown(source));
+            return false;
+        }
+        QString reason;
+        if (platform::SaveFileBytes(target, data, &reason) != platform::SaveStatus::Saved) {
+            if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool InstallWorldmap(const QString& dataDir, QString* error)
 {
     QDir().mkpath(dataDir);

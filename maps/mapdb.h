@@ -69,3 +69,7 @@ QString ShippedWorldImage();
 // longer does (LoadMaps reads the shipped catalogue in place). True when dataDir holds both
 // afterwards.
 bool InstallWorldmap(const QString& dataDir, QString* error);
+// The demo's own map (demo/Demomap.tdb and demo/demomap.png shipped with the program) as the
+// catalogue of dataDir, the demo's temporary data folder: the marker then moves over the trip
+// from the first fix. Never given the user's folder. True when both are in place.
+bool InstallDemoMap(const QString& dataDir, QString* error);

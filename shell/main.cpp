@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "maps/mapdb.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
 #include "shell/commandline.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
     }
     if (!line->settingsFile.isEmpty()) CRegistryKey::SetStoreFile(QDir().absoluteFilePath(line->settingsFile));
     if (!line->dataDir.isEmpty()) platform::SetDataDir(QDir().absoluteFilePath(line->dataDir));
+    QString demoMapProblem;
+    if (line->demo && !InstallDemoMap(platform::DataDir(), &demoMapProblem))
+        std::fprintf(stderr, "tervion: %s\n", demoMapProblem.toLocal8Bit().constData()); // the world map then
     // A FIFO or a device node would be replaced by a file at the first write (or hold the start
     // waiting for a writer), a folder takes nothing: said now, before anything is set.
     const QString storeProblem = CRegistryKey::StoreFileProblem(CRegistryKey::StoreFile());

@@ -52,6 +52,11 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     m_pMap = std::make_unique<CMapController>(*m_pChildView, m_intake, *m_pLink, m_pWaypoints->Store(),
                                               *m_pFileChooser);
 
+    // Edit Waypoints proposes the map cursor while a calibrated map is shown.
+    m_pWaypoints->SetMapCursorSource(
+        [this](CPosition& position) { return m_pMap->MapShown() && m_pMap->Map().CursorPosition(position); });
+    m_pWaypoints->SetDistanceUnitsSource([this] { return m_pChildView->Dashboard().Mileage().Units(); });
+
     m_intake.SetServices(m_pLink.get());
     m_intake.SetMonitor(&m_pChildView->DataLog());
     m_intake.SetInstruments(&m_pChildView->Dashboard());

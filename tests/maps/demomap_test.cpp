@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <sstream>
 #include <string>
 
 #include "maps/imagesize.h"
+#include "maps/mapcatalogue.h"
 #include "maps/mapdb.h"
 #include "nmea/parser.h"
 #include "support/testdata.h"
@@ -72,6 +74,31 @@ TEST(DemoMap, HoldsEveryFixOfTheDemoTrip)
     EXPECT_LT(most.y(), map.m_nHeight - 20);
     EXPECT_GT(most.x() - least.x(), map.m_nWidth / 2);
     EXPECT_GT(most.y() - least.y(), map.m_nHeight / 2);
+}
+
+// What --demo does with its temporary data folder: the Map page then opens on the demo map, its
+// image found beside the catalogue, with the trip's start on it.
+TEST(DemoMap, InstalledAsTheDemoFoldersCatalogueItIsTheCurrentMap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath("Tervion");
+    QString error;
+    ASSERT_TRUE(InstallDemoMap(data, &error)) << error.toStdString();
+    CMapCatalogue catalogue(data);
+    catalogue.Load();
+    const CMapInfo* current = catalogue.Current();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->m_strPath, "demomap.png");
+    EXPECT_TRUE(current->IsCalibrated());
+    EXPECT_FALSE(QImage(catalogue.ImagePath(*current)).isNull());
+
+    std::istringstream trip(testdata::ReadFile(testdata::SourceDir() / "resources" / "demo" / "trip.nmea"));
+    CNMEAParser parser;
+    for (std::string line; std::getline(trip, line);)
+        if (parser.ParseLine(line) == 0 && parser.m_gga.m_nQuality > 0) break;
+    ASSERT_GT(parser.m_gga.m_nQuality, 0);
+    EXPECT_TRUE(current->ContainsPosition(parser.m_gga.m_position));
 }
 
 } // namespace
