@@ -38,7 +38,7 @@ void CSentenceIntake::OnGGA()
     const CGGASentence& gga = m_parser.m_gga;
     if (m_pServices) m_pServices->KeepAwake();
     if (m_pInstruments) {
-        m_pInstruments->SetAltitude(gga.m_dAltitude - gga.m_dGeoidSep);
+        m_pInstruments->SetAltitude(m_parser.ShownAltitude());
         // A GGA without a usable time (empty before the first fix) leaves the clock alone.
         nmeatime::TimeOfDay tod;
         if (nmeatime::ReadTime(gga.m_strTime, tod)) m_pInstruments->SetTimeOfDay(tod.SecondsOfDay());

@@ -20,7 +20,7 @@ public:
     int m_nSatsUsed = 0;
     double m_dHDOP = 0.0;     // 0.0 is replaced by 50.0
     double m_dAltitude = 0.0; // metres above mean sea level as received
-    double m_dGeoidSep = 0.0; // metres; shown altitude is m_dAltitude - m_dGeoidSep
+    double m_dGeoidSep = 0.0; // metres, geoid above the ellipsoid; see CNMEAParser::ShownAltitude
     double m_dDGPSAge = 0.0;  // seconds
     int m_nDGPSStation = 0;
     CPosition m_position; // altitude component 0

@@ -35,6 +35,17 @@ public:
     // the same objects. Taken from the next line on; the sky starts afresh when it changes.
     bool m_bAllSystems = false;
 
+    // GGA's altitude field is the height above mean sea level and is shown as received. Some old
+    // receivers put the height above the ellipsoid there instead: for them (true) the geoid
+    // separation is taken off. Not the parser's to apply: it only keeps the choice for its readers.
+    bool m_bSubtractGeoid = false;
+    double ShownAltitude() const
+    {
+        return m_bSubtractGeoid ? m_gga.m_dAltitude - m_gga.m_dGeoidSep : m_gga.m_dAltitude;
+    }
+    // Whether ShownAltitude differs from the field, for the label that says so.
+    bool AltitudeCorrected() const { return m_bSubtractGeoid && m_gga.m_dGeoidSep != 0.0; }
+
     CNMEATokenizer m_tokenizer;
     CGGASentence m_gga;
     CGSASentence m_gsa;

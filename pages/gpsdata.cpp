@@ -185,10 +185,12 @@ void CGPSData::BuildPosition()
     // Heights of the page are in feet for sailors too: nautical miles say nothing about altitude.
     std::string altitude;
     const UnitSystem system = m_nUnitSystem == US_NAUTIC ? US_IMPERIAL : m_nUnitSystem;
-    CDistance(gga.m_dAltitude - gga.m_dGeoidSep).Format(altitude, system);
-    m_position.push_back(
-        {gga.m_dGeoidSep != 0.0 ? QStringLiteral("Altitude (corr.):") : QStringLiteral("Altitude (geoid):"),
-         Text(altitude)});
+    CDistance(m_pParser->ShownAltitude()).Format(altitude, system);
+    // "(geoid)": above the geoid (mean sea level) as received; "(corr.)": the separation was taken
+    // off a receiver's ellipsoidal height.
+    m_position.push_back({m_pParser->AltitudeCorrected() ? QStringLiteral("Altitude (corr.):")
+                                                         : QStringLiteral("Altitude (geoid):"),
+                          Text(altitude)});
 }
 
 void CGPSData::BuildHeading()

@@ -22,6 +22,7 @@ CCommandBar::CCommandBar(QWidget* parent) : QToolBar(parent)
     QMenu* gps = AddMenu("GPS");
     AddItem(gps, "Configure...", cmd::Configure);
     AddItem(gps, "All Satellite Systems", cmd::AllSystems, true);
+    AddItem(gps, "Subtract Geoid Separation", cmd::SubtractGeoid, true);
     AddItem(gps, "Program CS", cmd::ProgramCS);
     gps->addSeparator();
     AddItem(gps, "Auto Connect", cmd::AutoConnect, true);

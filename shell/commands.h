@@ -10,6 +10,7 @@ inline constexpr int Disconnect = 32818;
 inline constexpr int HotConnect = 32895;
 inline constexpr int PlainConnect = 32784;
 inline constexpr int AllSystems = 32896;
+inline constexpr int SubtractGeoid = 32897;
 // Log
 inline constexpr int Replay400 = 32826;
 inline constexpr int Replay200 = 32825;

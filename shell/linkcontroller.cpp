@@ -17,6 +17,10 @@
 #include "shell/commandrouter.h"
 #include "shell/commands.h"
 
+namespace {
+const QString kSerialPortKey = QStringLiteral("Software\\Tervion\\SerialPort");
+} // namespace
+
 CLinkController::CLinkController(QWidget* window, CNMEAParser& parser, CSentenceIntake& intake,
                                  CConnectionState& connection, platform::IFileChooser& chooser)
     : m_pWindow(window),
@@ -38,6 +42,8 @@ CLinkController::CLinkController(QWidget* window, CNMEAParser& parser, CSentence
     connect(m_pLink.get(), &CConnection::Closed, this, &CLinkController::OnLinkClosed);
     connect(m_pLink.get(), &CConnection::StatusChanged, this, &CLinkController::OnLinkStatus);
     m_parser.m_bAllSystems = m_serialSettings.AllSystems();
+    // Off when never stored, and not written until chosen.
+    CRegistryKey(kSerialPortKey, true).ReadFlag(QStringLiteral("SubtractGeoid"), m_parser.m_bSubtractGeoid);
 }
 
 CLinkController::~CLinkController()
@@ -69,6 +75,9 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
     router.Add(cmd::AllSystems, {[this] { SetAllSystems(!m_serialSettings.AllSystems()); },
                                  {},
                                  [this] { return m_serialSettings.AllSystems(); }});
+    router.Add(cmd::SubtractGeoid, {[this] { SetSubtractGeoid(!m_parser.m_bSubtractGeoid); },
+                                    {},
+                                    [this] { return m_parser.m_bSubtractGeoid; }});
     router.Add(cmd::PlainConnect,
                {[this] {
                     if (!m_serialSettings.IsConfigured() && m_serialSettings.exec() != QDialog::Accepted)
@@ -119,6 +128,12 @@ void CLinkController::SetAllSystems(bool on)
 {
     m_serialSettings.SetAllSystems(on);
     m_parser.m_bAllSystems = on;
+}
+
+void CLinkController::SetSubtractGeoid(bool on)
+{
+    m_parser.m_bSubtractGeoid = on;
+    CRegistryKey(kSerialPortKey, true).WriteFlag(QStringLiteral("SubtractGeoid"), on);
 }
 
 bool CLinkController::OpenPort()

@@ -45,6 +45,9 @@ public:
     // "All Satellite Systems" (stored under SerialPort): the parser reads every talker from the
     // next line on.
     void SetAllSystems(bool on);
+    // "Subtract Geoid Separation" (stored under SerialPort, off when absent): for receivers that
+    // send the ellipsoidal height where GGA's altitude above mean sea level belongs.
+    void SetSubtractGeoid(bool on);
 
     // Opens the configured port ("Failed to open COM Port." and the reason when it cannot), or
     // starts the configured network source, which keeps trying until ClosePort; the first failed

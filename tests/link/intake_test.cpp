@@ -132,10 +132,13 @@ using Calls = std::vector<std::string>;
 TEST_F(IntakeTest, GgaFeedsAltimeterClockMapArrivalAndList)
 {
     EXPECT_EQ(Feed(GGA(1)),
-              (Calls{"awake", "altitude 498.5", "clock 45319.00", "position 48.1173 11.5167", "arrival", "list"}));
+              (Calls{"awake", "altitude 545.4", "clock 45319.00", "position 48.1173 11.5167", "arrival", "list"}));
     // Without a fix the map and the arrival check are left alone; the list still updates.
-    EXPECT_EQ(Feed(GGA(0)), (Calls{"awake", "altitude 498.5", "clock 45319.00", "list"}));
+    EXPECT_EQ(Feed(GGA(0)), (Calls{"awake", "altitude 545.4", "clock 45319.00", "list"}));
     // An empty time leaves the clock as it was.
+    EXPECT_EQ(Feed(GGA(0, "")), (Calls{"awake", "altitude 545.4", "list"}));
+    // A receiver that sends the ellipsoidal height: the separation comes off.
+    parser.m_bSubtractGeoid = true;
     EXPECT_EQ(Feed(GGA(0, "")), (Calls{"awake", "altitude 498.5", "list"}));
 }
 
@@ -227,7 +230,7 @@ TEST_F(IntakeTest, EveryTalkerWithAllSystems)
     r.logging = true;
     r.shown = {ST_GGA, ST_GSV};
     const std::string gga = WithChecksum("GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-    EXPECT_EQ(Feed(gga), (Calls{"awake", "altitude 498.5", "clock 45319.00", "position 48.1173 11.5167",
+    EXPECT_EQ(Feed(gga), (Calls{"awake", "altitude 545.4", "clock 45319.00", "position 48.1173 11.5167",
                                 "arrival", "list", "monitor", "decide 0", "write"}));
     r.logging = false;
     Feed(WithChecksum("GNGSA,A,3,03,04,,,,,,,,,,,1.8,0.9,1.5,1"));
@@ -273,7 +276,7 @@ TEST_F(IntakeTest, LogTakesTheExactBytesTheRateAllows)
     Feed(GSV(2, 1, 8));
     EXPECT_TRUE(r.Saw("decide 2 more"));
     r.logging = false;
-    EXPECT_EQ(Feed(gga), (Calls{"awake", "altitude 498.5", "clock 45319.00", "list"}));
+    EXPECT_EQ(Feed(gga), (Calls{"awake", "altitude 545.4", "clock 45319.00", "list"}));
 }
 
 TEST_F(IntakeTest, MainStepThenMonitorThenLog)

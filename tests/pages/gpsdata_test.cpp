@@ -156,7 +156,7 @@ TEST(GPSData, PositionInEveryFormat)
         page.BuildRows(parser);
         for (UnitSystem units : {US_METRIC, US_IMPERIAL, US_NAUTIC}) {
             page.SetUnits(units);
-            const QString altitude = units == US_METRIC ? "498.5 m" : "1635.5 feet";
+            const QString altitude = units == US_METRIC ? "545.4 m" : "1789.4 feet";
             for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
                 SCOPED_TRACE(testing::Message() << c.position << " format " << format << " units " << units);
                 page.SetCoordFormat(format);
@@ -165,10 +165,10 @@ TEST(GPSData, PositionInEveryFormat)
                 const CGPSData::CRowList expected = format == CF_UTM
                                                         ? CGPSData::CRowList{{"Easting Zone:", v[0]},
                                                                              {"Northing:", v[1]},
-                                                                             {"Altitude (corr.):", altitude}}
+                                                                             {"Altitude (geoid):", altitude}}
                                                         : CGPSData::CRowList{{"Latitude:", v[0]},
                                                                              {"Longitude:", v[1]},
-                                                                             {"Altitude (corr.):", altitude}};
+                                                                             {"Altitude (geoid):", altitude}};
                 EXPECT_EQ(page.Rows(CGPSData::Position), expected);
             }
         }
@@ -180,15 +180,26 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
     struct Case {
         const char* altitude;
         const char* geoid;
+        bool subtractGeoid; // the setting for receivers that send the ellipsoidal height
         const char* knots;
         QString label;
         QString altitudeText[3]; // Metric, Imperial, Nautic
         QString speedText[3];
     };
     const Case cases[] = {
-        // 545.4 - 46.9 m; 22.4 knots = 41.4848 km/h = 25.778 mph.
+        // The field is above mean sea level and shown as received; 22.4 knots = 41.4848 km/h =
+        // 25.778 mph.
         {"545.4",
          "46.9",
+         false,
+         "022.4",
+         "Altitude (geoid):",
+         {"545.4 m", "1789.4 feet", "1789.4 feet"},
+         {"41.5 km/h", "25.8 mph", "22.4 knots"}},
+        // An ellipsoidal height: 545.4 - 46.9 m.
+        {"545.4",
+         "46.9",
+         true,
          "022.4",
          "Altitude (corr.):",
          {"498.5 m", "1635.5 feet", "1635.5 feet"},
@@ -196,12 +207,14 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
         // The switch to the long unit lies above 10000 m, for sailors as well.
         {"10000.0",
          "0.0",
+         true,
          "0.0",
          "Altitude (geoid):",
          {"10000 m", "32808 feet", "32808 feet"},
          {"0.0 km/h", "0.0 mph", "0.0 knots"}},
         {"12000.0",
          "",
+         false,
          "100.0",
          "Altitude (geoid):",
          {"12 km", "7.4567 miles", "7.4567 miles"},
@@ -209,6 +222,14 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
         // Below the geoid: negative, in the short unit.
         {"-10.0",
          "10.0",
+         false,
+         "0.05",
+         "Altitude (geoid):",
+         {"-10 m", "-32.808 feet", "-32.808 feet"},
+         {"0.1 km/h", "0.1 mph", "0.1 knots"}},
+        {"-10.0",
+         "10.0",
+         true,
          "0.05",
          "Altitude (corr.):",
          {"-20 m", "-65.617 feet", "-65.617 feet"},
@@ -216,6 +237,7 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
     };
     for (const Case& c : cases) {
         CNMEAParser parser;
+        parser.m_bSubtractGeoid = c.subtractGeoid;
         Feed(parser, GGA("4807.038,N,01131.000,E", "1", "08", c.altitude, c.geoid));
         Feed(parser, RMC(c.knots, "084.4"));
         for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
@@ -241,7 +263,7 @@ TEST(GPSData, AltitudeAndSpeedInEveryUnitSystem)
     page.BuildRows(parser);
     page.SetUnits(static_cast<UnitSystem>(0));
     EXPECT_EQ(page.Value("Speed:"), "");
-    EXPECT_EQ(page.Value("Altitude (corr.):"), "");
+    EXPECT_EQ(page.Value("Altitude (geoid):"), "");
     EXPECT_EQ(page.Value("Heading:"), "0.0 \u00B0");
 }
 
@@ -367,7 +389,7 @@ TEST(GPSData, UnitsAndFormatBeforeTheFirstUpdateOnlyStore)
     page.Update(parser);
     EXPECT_EQ(page.Labels(), (QStringList{"Satellites in use:", "Quality of fix:", "Position DOP:",
                                           "Horizontal DOP:", "Vertical DOP:", "Easting Zone:", "Northing:",
-                                          "Altitude (corr.):", "Speed:", "Heading:"}));
+                                          "Altitude (geoid):", "Speed:", "Heading:"}));
     EXPECT_EQ(page.Value("Speed:"), "0.0 knots");
 
     // Later changes rebuild from the remembered state.
@@ -457,6 +479,7 @@ TEST(GPSData, RepaintsTheValueColumnOnceASecond)
 
     // A changed label lies outside the value column: the whole page is repainted then.
     spy.regions.clear();
+    parser.m_bSubtractGeoid = true; // "(corr.)" from now on
     Feed(parser, GGA("4807.038,N,01131.000,E", "1", "08", "545.4", "46.9"));
     page.Update(parser);
     page.OnRepaintTimer();

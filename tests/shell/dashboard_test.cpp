@@ -150,7 +150,7 @@ TEST(DashboardRoutes, LinesReachTheInstruments)
     CMainFrame frame;
     CDashboard& page = frame.View().Dashboard();
     frame.OnLine(Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-    EXPECT_DOUBLE_EQ(page.Altimeter().Value(), 545.4 - 46.9);
+    EXPECT_DOUBLE_EQ(page.Altimeter().Value(), 545.4);
     EXPECT_DOUBLE_EQ(page.Clock().Value(), (12 * 60 + 35) * 60 + 19);
 
     frame.OnLine(Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
@@ -164,7 +164,7 @@ TEST(DashboardRoutes, LinesReachTheInstruments)
     // Unit changes apply to what comes next as well.
     frame.RunCommand(cmd::UnitsImperial);
     frame.OnLine(Sentence("GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-    EXPECT_NEAR(page.Altimeter().Value(), (545.4 - 46.9) * 3.28084, 0.01);
+    EXPECT_NEAR(page.Altimeter().Value(), 545.4 * 3.28084, 0.01);
 }
 
 } // namespace

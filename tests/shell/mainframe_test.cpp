@@ -129,8 +129,9 @@ TEST(MainFrame, MenusHoldEveryItemInOrder)
         return out;
     };
     CCommandBar& bar = frame.CommandBar();
-    EXPECT_EQ(texts(bar.Menu("GPS")), (QStringList{"Configure...", "All Satellite Systems", "Program CS", "-",
-                                                   "Auto Connect", "Disconnect", "Hot Connect", "Plain Connect"}));
+    EXPECT_EQ(texts(bar.Menu("GPS")),
+              (QStringList{"Configure...", "All Satellite Systems", "Subtract Geoid Separation", "Program CS",
+                           "-", "Auto Connect", "Disconnect", "Hot Connect", "Plain Connect"}));
     EXPECT_EQ(texts(bar.Menu("Log")), (QStringList{"Replay Speed", "Stop Replay", "Replay...", "-",
                                                    "Settings...", "Stop Logging", "Create New..."}));
     EXPECT_EQ(texts(bar.Menu("Nav")), (QStringList{"Export Waypoints...", "Import Waypoints", "-",
@@ -162,6 +163,7 @@ TEST(MainFrame, MenusHoldEveryItemInOrder)
     };
     const Id ids[] = {{32779, "Configure..."},
                       {32896, "All Satellite Systems"},
+                      {32897, "Subtract Geoid Separation"},
                       {32894, "Program CS"},
                       {32835, "Auto Connect"},
                       {32818, "Disconnect"},
