@@ -145,6 +145,9 @@ void CWaypointController::Export()
 void CWaypointController::SelectTarget()
 {
     CSelectWaypointDlg dialog(m_store.List(), m_store.Target(), m_format, m_pWindow);
+    // Distances from the fix, in the unit the instruments show now.
+    if (m_parser.m_gga.m_nQuality != 0) dialog.SetPosition(m_parser.m_gga.m_position);
+    if (m_unitsSource) dialog.SetDistanceUnits(m_unitsSource());
     dialog.exec();
     m_store.SetTarget(dialog.Selected());
 }

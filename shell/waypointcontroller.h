@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "geo/coordformat.h"
+#include "geo/units.h"
 #include "waypoints/navigation.h"
 #include "waypoints/waypointstore.h"
 
@@ -56,6 +57,8 @@ public:
     // Answers true with the position under the map's cursor while a calibrated map is current
     // and the Map page is shown; false otherwise (none set: no map to ask).
     void SetMapCursorSource(std::function<bool(CPosition&)> source) { m_mapCursorSource = std::move(source); }
+    // The unit Select Waypoint shows distances in (the mileage counter's), asked each time.
+    void SetDistanceUnitsSource(std::function<UnitSystem()> source) { m_unitsSource = std::move(source); }
 
     CWaypointStore& Store() { return m_store; }
     CNavigation& Navigation() { return m_navigation; }
@@ -82,4 +85,5 @@ private:
     std::thread m_importThread;
     std::atomic<bool> m_bCancelImport{false};
     std::function<bool(CPosition&)> m_mapCursorSource;
+    std::function<UnitSystem()> m_unitsSource;
 };

@@ -1,17 +1,50 @@
 #include "waypoints/selectwaypointdlg.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
+#include "base/numtext.h"
 #include "platform/shorttext.h"
+
+namespace {
+
+constexpr int kIndexRole = Qt::UserRole;
+constexpr int kDistanceColumn = 2;
+
+QString DistanceText(double metres, UnitSystem units)
+{
+    const char* unit = units == US_IMPERIAL ? "mi"
+                       : units == US_NAUTIC ? "nm"
+                       : units == US_METRIC ? "km"
+                                            : "m";
+    const double d = units::LongLength(metres, units);
+    return QString::fromStdString(tervion::Format(d < 1.0       ? "%.3f %s"
+                                                  : d < 10000.0 ? "%.1f %s"
+                                                                : "%.5g %s",
+                                                  d, unit));
+}
+
+// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
+QPushButton* SmallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
+    return button;
+}
+
+} // namespace
 
 CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current, CoordFormat format,
                                        QWidget* parent)
@@ -22,10 +55,11 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
 
     m_pList = new QTreeWidget(this);
     m_pList->setObjectName("waypointList");
-    m_pList->setColumnCount(2);
-    m_pList->setHeaderLabels({"Name", "Position"});
+    m_pList->setColumnCount(3);
+    m_pList->setHeaderLabels({"Name", "Position", "Distance"});
     m_pList->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     m_pList->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    m_pList->headerItem()->setTextAlignment(kDistanceColumn, Qt::AlignRight | Qt::AlignVCenter);
     m_pList->setRootIsDecorated(false);
     m_pList->setUniformRowHeights(true);
     m_pList->setAllColumnsShowFocus(true);
@@ -43,11 +77,25 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     m_pDescription->setReadOnly(true);
     m_pDescription->hide();
 
-    auto* ok = new QPushButton("OK", this);
+    // Found by typing a part of the name or the description.
+    m_pSearch = new QLineEdit(this);
+    m_pSearch->setObjectName("search");
+    m_pSearch->setPlaceholderText("Search");
+    m_pSearch->setClearButtonEnabled(true);
+    m_pSort = new QComboBox(this);
+    m_pSort->setObjectName("sort");
+    m_pSort->addItems({"List order", "Name", "Distance"});
+    m_pSort->setToolTip("Order of the rows");
+    m_pSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    auto* ok = SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
+    auto* cancel = SmallButton("Cancel", this);
+    cancel->setObjectName("cancel");
+    connect(cancel, &QPushButton::clicked, this, &CSelectWaypointDlg::reject);
     // Navigation can be stopped without editing the waypoints.
-    m_pClear = new QPushButton("Clear", this);
+    m_pClear = SmallButton("Clear", this);
     m_pClear->setObjectName("clear");
     m_pClear->setEnabled(current != nullptr);
     connect(ok, &QPushButton::clicked, this, &CSelectWaypointDlg::accept);
@@ -56,34 +104,54 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     buttons->addWidget(m_pClear);
+    auto* find = new QHBoxLayout;
+    find->addWidget(m_pSearch, 1);
+    find->addWidget(m_pSort);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
+    layout->addLayout(find);
     layout->addWidget(m_pList, 1);
     layout->addWidget(m_pDescription);
     layout->addLayout(buttons);
 
-    for (int column = 0; column < 2; ++column) m_pList->resizeColumnToContents(column);
+    for (int column = 0; column < 3; ++column) m_pList->resizeColumnToContents(column);
     if (!m_list.empty()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(m_list.size()));
+        int index = 0;
         for (const CWaypoint& waypoint : m_list) {
             std::string position;
             waypoint.m_position.Format(position, " : ", m_format);
             // Names come from files of any origin: a megabyte of one would freeze the list.
-            rows.append(new QTreeWidgetItem(
-                QStringList{platform::ShownLine(waypoint.m_strName), QString::fromStdString(position)}));
+            auto* row = new QTreeWidgetItem(
+                QStringList{platform::ShownLine(waypoint.m_strName), QString::fromStdString(position)});
+            row->setData(0, kIndexRole, index++);
+            // The whole position on a tap-and-hold, should the column be scrolled away.
+            row->setToolTip(1, row->text(1));
+            if (&waypoint == current) {
+                QFont bold = row->font(0);
+                bold.setBold(true);
+                for (int column = 0; column < 3; ++column) row->setFont(column, bold);
+                row->setToolTip(0, "The current target");
+            }
+            rows.append(row);
         }
         m_pList->addTopLevelItems(rows);
-        for (int column = 0; column < 2; ++column) m_pList->resizeColumnToContents(column);
+        for (int column = 0; column < 3; ++column) m_pList->resizeColumnToContents(column);
         QGuiApplication::restoreOverrideCursor();
     }
 
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CSelectWaypointDlg::OnSelectionChanged);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CSelectWaypointDlg::OnDoubleTap);
+    connect(m_pSearch, &QLineEdit::textChanged, this, &CSelectWaypointDlg::ApplyFilter);
+    connect(m_pSort, &QComboBox::currentIndexChanged, this, &CSelectWaypointDlg::ApplySort);
+    // Distances need a fix; until SetPosition there is none.
+    qobject_cast<QStandardItemModel*>(m_pSort->model())->item(SortByDistance)->setEnabled(false);
 
     // The whole width of the 240-pixel screen, most of its height for the list.
     resize(236, 280);
@@ -94,7 +162,7 @@ void CSelectWaypointDlg::OnSelectionChanged()
     const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
     // A row deselected leaves the last choice standing.
     if (selected.isEmpty()) return;
-    const int index = m_pList->indexOfTopLevelItem(selected.first());
+    const int index = IndexOf(selected.first());
     if (index < 0 || index >= static_cast<int>(m_list.size())) return;
     m_nSelected = index;
     m_pDescription->setText(platform::ShownLine(std::next(m_list.begin(), index)->m_strDescription));
@@ -106,7 +174,7 @@ void CSelectWaypointDlg::OnDoubleTap(QTreeWidgetItem*)
 {
     const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
     if (selected.isEmpty()) return;
-    const int index = m_pList->indexOfTopLevelItem(selected.first());
+    const int index = IndexOf(selected.first());
     if (index < 0) return;
     m_nSelected = index;
     accept();
@@ -131,4 +199,87 @@ void CSelectWaypointDlg::reject()
 {
     m_pSelected = m_pCurrent;
     QDialog::reject();
+}
+
+int CSelectWaypointDlg::IndexOf(const QTreeWidgetItem* item)
+{
+    bool ok = false;
+    const int index = item->data(0, kIndexRole).toInt(&ok);
+    return ok ? index : -1;
+}
+
+void CSelectWaypointDlg::SetPosition(const CPosition& here)
+{
+    m_bHasPosition = true;
+    m_here = here;
+    m_distances.clear();
+    for (const CWaypoint& waypoint : m_list) m_distances.push_back(here.DistanceTo(waypoint.m_position));
+    qobject_cast<QStandardItemModel*>(m_pSort->model())->item(SortByDistance)->setEnabled(true);
+    FillDistances();
+}
+
+void CSelectWaypointDlg::SetDistanceUnits(UnitSystem units)
+{
+    m_units = units;
+    FillDistances();
+}
+
+void CSelectWaypointDlg::FillDistances()
+{
+    if (!m_bHasPosition) return;
+    for (int row = 0; row < m_pList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_pList->topLevelItem(row);
+        const int index = IndexOf(item);
+        if (index < 0 || index >= static_cast<int>(m_distances.size())) continue;
+        item->setText(kDistanceColumn, DistanceText(m_distances[static_cast<std::size_t>(index)], m_units));
+        item->setTextAlignment(kDistanceColumn, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    m_pList->resizeColumnToContents(kDistanceColumn);
+}
+
+void CSelectWaypointDlg::SetSortOrder(SortOrder order) { m_pSort->setCurrentIndex(order); }
+
+void CSelectWaypointDlg::ApplyFilter()
+{
+    const QString wanted = m_pSearch->text().trimmed();
+    for (int row = 0; row < m_pList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_pList->topLevelItem(row);
+        const int index = IndexOf(item);
+        if (index < 0 || index >= static_cast<int>(m_list.size())) continue;
+        const CWaypoint& waypoint = *std::next(m_list.begin(), index);
+        const bool match = wanted.isEmpty() || waypoint.m_strName.contains(wanted, Qt::CaseInsensitive) ||
+                           waypoint.m_strDescription.contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!match);
+        // A row that went out of sight is no longer chosen.
+        if (!match && item->isSelected()) item->setSelected(false);
+    }
+}
+
+void CSelectWaypointDlg::ApplySort()
+{
+    const int order = m_pSort->currentIndex();
+    QTreeWidgetItem* chosen = m_pList->currentItem();
+    QList<QTreeWidgetItem*> rows;
+    while (m_pList->topLevelItemCount() > 0) rows.append(m_pList->takeTopLevelItem(0));
+    auto name = [this](const QTreeWidgetItem* item) -> const QString& {
+        return std::next(m_list.begin(), IndexOf(item))->m_strName;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        // "alpha" before "Bravo", whatever the locale thinks of capitals.
+        if (order == SortByName)
+            return QString::localeAwareCompare(name(a).toCaseFolded(), name(b).toCaseFolded()) < 0;
+        if (order == SortByDistance && m_bHasPosition) {
+            const double da = m_distances[static_cast<std::size_t>(IndexOf(a))];
+            const double db = m_distances[static_cast<std::size_t>(IndexOf(b))];
+            // A position that is not a number has no distance: last.
+            if (std::isnan(da) || std::isnan(db)) return !std::isnan(da) && std::isnan(db);
+            return da < db;
+        }
+        return IndexOf(a) < IndexOf(b);
+    });
+    m_pList->addTopLevelItems(rows);
+    if (chosen) {
+        m_pList->setCurrentItem(chosen);
+        m_pList->scrollToItem(chosen);
+    }
 }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -203,6 +205,83 @@ TEST(SelectWaypointDlg, AnEmptyListOffersNothing)
     RunModal(dlg, [](CSelectWaypointDlg& d) { Button(&d, "ok")->click(); });
     EXPECT_EQ(dlg.Selected(), nullptr);
     EXPECT_EQ(dlg.SelectedIndex(), -1);
+}
+
+// The names of the rows shown, top to bottom.
+QStringList ShownNames(QTreeWidget* tree)
+{
+    QStringList names;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+        if (!tree->topLevelItem(row)->isHidden()) names << tree->topLevelItem(row)->text(0);
+    return names;
+}
+
+TEST(SelectWaypointDlg, TargetMarkedSearchSortAndDistanceInTheUnit)
+{
+    const CWaypointList list = {Waypoint("Charlie", 48.0, 11.5, "harbour"), Waypoint("alpha", 48.0, 11.0, ""),
+                                Waypoint("Bravo", 48.1, 11.0, "Old harbour")};
+    CSelectWaypointDlg dlg(list, At(list, 2), CF_DD_DDDDDD);
+    QTreeWidget* tree = List(&dlg);
+    auto* sort = dlg.findChild<QComboBox*>("sort");
+    ASSERT_NE(sort, nullptr);
+    // The current target in bold, nothing else; without a fix no distances and no such order.
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(tree->topLevelItem(row)->font(0).bold(), row == 2) << row;
+    EXPECT_EQ(tree->topLevelItem(0)->text(2), "");
+    EXPECT_FALSE(qobject_cast<QStandardItemModel*>(sort->model())->item(2)->isEnabled());
+
+    dlg.SetPosition(CPosition(11.0, 48.0, 0.0));
+    struct Step {
+        UnitSystem units;
+        const char* charlie; // 0.5 degrees of longitude at 48 N: 37.2 km
+    };
+    for (const Step& step : {Step{US_METRIC, "37.2 km"}, Step{US_NAUTIC, "20.1 nm"}, Step{US_IMPERIAL, "23.1 mi"}}) {
+        dlg.SetDistanceUnits(step.units);
+        EXPECT_EQ(tree->topLevelItem(0)->text(2), step.charlie) << step.units;
+    }
+    EXPECT_EQ(tree->topLevelItem(1)->text(2), "0.000 mi");
+
+    dlg.SetSortOrder(CSelectWaypointDlg::SortByName);
+    EXPECT_EQ(ShownNames(tree), (QStringList{"alpha", "Bravo", "Charlie"}));
+    dlg.SetSortOrder(CSelectWaypointDlg::SortByDistance);
+    EXPECT_EQ(ShownNames(tree), (QStringList{"alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ(tree->topLevelItem(2)->text(2), "23.1 mi"); // the distance went with its row
+    dlg.SetSortOrder(CSelectWaypointDlg::SortListOrder);
+    EXPECT_EQ(ShownNames(tree), (QStringList{"Charlie", "alpha", "Bravo"}));
+
+    // Typing filters by name and description, ignoring case; a row chosen stands for its
+    // waypoint in any order.
+    auto* search = dlg.findChild<QLineEdit*>("search");
+    QTest::keyClicks(search, "HARB");
+    EXPECT_EQ(ShownNames(tree), (QStringList{"Charlie", "Bravo"}));
+    QTest::keyClick(search, Qt::Key_O);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    dlg.SetSortOrder(CSelectWaypointDlg::SortByName);
+    EXPECT_EQ(ShownNames(tree), (QStringList{"Bravo", "Charlie"}));
+    tree->setCurrentItem(tree->topLevelItem(1)); // Bravo, the first row is the hidden alpha
+    EXPECT_EQ(Description(&dlg)->text(), "Old harbour");
+    search->clear();
+    EXPECT_EQ(ShownNames(tree), (QStringList{"alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ(dlg.SelectedIndex(), 2);
+}
+
+TEST(SelectWaypointDlg, CancelBesideOkKeepsTheTarget)
+{
+    const CWaypointList list = ThreeWaypoints();
+    CSelectWaypointDlg dlg(list, At(list, 1), CF_DD_DDDDDD);
+    const int result = RunModal(dlg, [](CSelectWaypointDlg& d) {
+        List(&d)->setCurrentItem(List(&d)->topLevelItem(2));
+        QPushButton* ok = Button(&d, "ok");
+        QPushButton* cancel = Button(&d, "cancel");
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Cancel");
+        EXPECT_EQ(cancel->y(), ok->y());
+        EXPECT_GT(cancel->x(), ok->x());
+        EXPECT_NE(Button(&d, "clear"), nullptr);
+        EXPECT_LE(d.width(), 240);
+        cancel->click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(dlg.Selected(), At(list, 1));
 }
 
 } // namespace
