@@ -447,8 +447,8 @@ void CFileSelectorDlg::mousePressEvent(QMouseEvent* event)
     if (m_nLayout == BothPanes && event->button() == Qt::LeftButton && y >= m_nSeparatorY &&
         y < m_nSeparatorY + kSeparatorHeight) {
         m_bDragging = true;
+        // The press holds the mouse for the dialog until the release: that is the capture.
         m_nGrabOffset = y - m_nSeparatorY;
-        grabMouse();
         return;
     }
     CHeaderDialog::mousePressEvent(event);
@@ -474,7 +474,6 @@ void CFileSelectorDlg::mouseMoveEvent(QMouseEvent* event)
 void CFileSelectorDlg::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_bDragging) {
-        releaseMouse();
         m_bDragging = false;
         update();
         return;
