@@ -68,6 +68,8 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pList->header()->setStretchLastSection(false);
     m_pList->header()->setSectionsMovable(false);
+    // The distance is short and what one sorts by: beside the name, before the wide position.
+    m_pList->header()->moveSection(kDistanceColumn, 1);
     // A UTM position is wider than the screen: the list scrolls sideways rather than cut it.
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
