@@ -97,6 +97,19 @@ double CDialScale::MarkerAngle(double value) const
     return division * (m_dAnglePerUnit * m_nUnitsPerDivision);
 }
 
+long long CDialScale::LabelValue(int i, bool negative) const
+{
+    const long long label = static_cast<long long>(m_nLabelStep) * i;
+    return negative ? -label : label;
+}
+
+double CDialScale::LabelAngle(int i, bool negative) const
+{
+    // (U x i) x k, in double: U x i can exceed an int on a far-ranged scale.
+    const double a = (static_cast<double>(m_nUnitsPerDivision) * i) * m_dAnglePerUnit;
+    return negative ? -a : a;
+}
+
 int CDialScale::Multiplier() const { return m_nLabelStep == 0 ? 0 : m_nUnitsPerDivision / m_nLabelStep; }
 
 // --- CDialGauge -------------------------------------------------------------------------------
@@ -124,6 +137,12 @@ void CDialGauge::SetValue(double value)
 {
     // A new scale only needs new labels; the base repaints when the value changed.
     if (m_scale.Range(value)) m_bStaticDirty = true;
+    // Crossing zero turns the labels round.
+    const bool negative = value < 0.0;
+    if (negative != m_bNegativeScale) {
+        m_bNegativeScale = negative;
+        m_bStaticDirty = true;
+    }
     CGauge::SetValue(value);
 }
 
@@ -149,11 +168,10 @@ void CDialGauge::DrawScale(CCanvas& canvas)
     const QFont oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
 
     for (int i = 0; i < n; ++i) {
-        // (U x i) x k, in double: U x i can exceed an int on a far-ranged scale.
-        const double a = (static_cast<double>(m_scale.m_nUnitsPerDivision) * i) * m_scale.m_dAnglePerUnit;
+        const double a = m_scale.LabelAngle(i, m_bNegativeScale);
         const int cy = Nearest(lr * std::cos(a));
         const int sx = Nearest(lr * std::sin(a));
-        const long long label = static_cast<long long>(m_scale.m_nLabelStep) * i;
+        const long long label = m_scale.LabelValue(i, m_bNegativeScale);
         canvas.DrawText(Text(tervion::Format("%d", label)), sx + 1, r - fs + cy + 1, sx + 2 * r + 1,
                         r + cy + fs + 1);
     }

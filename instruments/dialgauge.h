@@ -33,6 +33,11 @@ struct CDialScale {
     double MarkerAngle(double value) const;
     // The multiplier shown under the centre: U / D (0 when D is 0).
     int Multiplier() const;
+    // Scale label i (0 .. N - 1) and its angle. Below zero the needle turns counter-clockwise, so
+    // the labels do too and read 0, -D, -2D, ...: a needle at -38.7 stands between -30 and -40,
+    // not between 60 and 70 of the clockwise scale.
+    long long LabelValue(int i, bool negative) const;
+    double LabelAngle(int i, bool negative) const;
 };
 
 class CDialGauge : public CGauge {
@@ -49,6 +54,8 @@ public:
     virtual void DrawNeedle(CCanvas& canvas);
 
     const CDialScale& Scale() const { return m_scale; }
+    // Whether the scale shows the labels of values below zero.
+    bool NegativeScale() const { return m_bNegativeScale; }
     QString UnitLabel() const { return m_strUnitLabel; }
 
     // floor(x + 0.5) as an int, clamped to the int range (0 for NaN): pixel positions.
@@ -61,4 +68,5 @@ protected:
 
     QString m_strUnitLabel; // "km/h", "mph", "knots", "mtr", "feet", "km", "miles", "seamiles"
     CDialScale m_scale;
+    bool m_bNegativeScale = false;
 };

@@ -281,6 +281,48 @@ TEST(DialRendering, AltitudeRangesToHundredsPerDivision)
     EXPECT_FALSE(m.dial.IsStaticDirty());
 }
 
+// What a person reads off the dial: the scale labels either side of the needle, interpolated, plus
+// the revolution marker's count of turns (marker x U, the labels' value x U / D).
+double ReadDial(const CDialScale& scale, bool negative, double value)
+{
+    const int n = scale.m_nDivisions;
+    const double perDivision = scale.LabelAngle(1, negative) - scale.LabelAngle(0, negative);
+    double divisions = std::fmod(scale.NeedleAngle(value) / perDivision, n);
+    if (divisions < 0) divisions += n; // the needle is past label 0 the other way round
+    const double labels = divisions * static_cast<double>(scale.LabelValue(1, negative));
+    return static_cast<double>(scale.MarkerLabel(value)) * scale.m_nUnitsPerDivision +
+           labels * scale.m_nUnitsPerDivision / scale.m_nLabelStep;
+}
+
+TEST(DialRendering, TheAltimeterReadsNegativeAltitudesOffItsLabels)
+{
+    Mounted<CAltimeter> m(kBigWell);
+    m.dial.SetScale(10, 10, 10);
+    m.dial.SetDigital(0);
+    // -38.7 once read as 61.3 (labels 60 and 70 beside the needle).
+    for (double v : {-38.7, -3.5, -157.0, -430.2, -999.0, 0.0, 3.5, 57.0, 157.0, 5432.0}) {
+        SCOPED_TRACE(v);
+        m.dial.SetValue(v);
+        EXPECT_EQ(m.dial.NegativeScale(), v < 0);
+        EXPECT_NEAR(ReadDial(m.dial.Scale(), m.dial.NegativeScale(), v), v, 1e-9);
+    }
+
+    // Crossing zero turns the labels round: the static layer is drawn again.
+    m.dial.SetValue(57);
+    m.dial.Render();
+    m.dial.SetValue(-57);
+    EXPECT_TRUE(m.dial.IsStaticDirty());
+    QImage image = m.dial.Render();
+    // One turn below zero: the needle at -5.7 divisions and the marker -10 on the label one
+    // division counter-clockwise, where "-10" stands.
+    m.dial.SetValue(-157);
+    image = m.dial.Render();
+    EXPECT_TRUE(NeedleAt(image, 79, -5.7));
+    EXPECT_TRUE(MarkerAt(image, 79, -1));
+    EXPECT_FALSE(MarkerAt(image, 79, 1));
+    EXPECT_EQ(m.dial.Scale().MarkerLabel(-157), -10);
+}
+
 TEST(DialRendering, DigitalShowsNoNeedleButKeepsTheTickRing)
 {
     Mounted<CSpeedo> m(kBigWell); // a fresh speedometer is digital
