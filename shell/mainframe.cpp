@@ -166,7 +166,14 @@ void CMainFrame::SetCoordFormat(CoordFormat format)
 
 int CMainFrame::OnLine(std::string_view line) { return m_intake.HandleLine(line); }
 
-void CMainFrame::StartDemo(const QString& file) { m_pLink->StartDemo(file); }
+void CMainFrame::StartDemo(const QString& file)
+{
+    // The Map page follows the trip, so that the marker moves over the demo's map from the first
+    // fix (the demo's settings are its own and go with it).
+    CMapView& map = m_pChildView->Map();
+    if (!map.Settings().trackPosition) map.RunCommand(mapcmd::TrackPosition);
+    m_pLink->StartDemo(file);
+}
 
 void CMainFrame::Quit()
 {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "link/connection.h"
+#include "maps/mapview.h"
+#include "shell/childview.h"
 #include "shell/commands.h"
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
@@ -41,6 +43,8 @@ TEST(Demo, StartsOverUntilTheUserChoosesAReplayOfTheirOwn)
     frame.ReceiverLink().Connection().m_nReplayDelay = 0;
 
     frame.StartDemo(demo);
+    // Its Map page follows the trip.
+    EXPECT_TRUE(frame.View().Map().Settings().trackPosition);
     // The demo plays, ends, and plays again.
     int demoStarts = 0;
     bool wasOpen = true;
