@@ -151,7 +151,10 @@ CFileSelectorDlg::CFileSelectorDlg(QWidget* parent) : CHeaderDialog(QStringLiter
     m_pList->setColumnCount(3);
     m_pList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date")});
     m_pList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // The name takes what Size and Date leave: 80 pixels in the 240-pixel dialog, more when wider.
     m_pList->header()->setStretchLastSection(false);
+    m_pList->header()->setMinimumSectionSize(20);
+    m_pList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_pList->setColumnWidth(0, 80);
     m_pList->setColumnWidth(1, 60);
     m_pList->setColumnWidth(2, 60);
