@@ -109,6 +109,8 @@ CDataLogView::CDataLogView(QWidget* parent, platform::ITimeSource& time) : QWidg
     // The four-second period is part of the behaviour: the real source's timers are precise.
     m_pTrimTimer = time.CreateTimer([this] { TrimHistory(); });
     m_pTrimTimer->Start(std::chrono::milliseconds(kTrimInterval), true);
+    // Started by the first line after a refresh.
+    m_pRefreshTimer = time.CreateTimer([this] { Refresh(); });
 }
 
 CDataLogView::~CDataLogView() = default;
@@ -166,29 +168,50 @@ QString CDataLogView::DisplayText(std::string_view line)
 
 void CDataLogView::AddLine(std::string_view line)
 {
-    // One insertion per line and nothing more: the line count waits for the timer, so a burst of
-    // sentences stays cheap.
-    QTextCursor cursor(m_pMonitor->document());
-    cursor.insertText(DisplayText(line));
+    m_lines.push_front(DisplayText(line));
+    ++m_nUnshown;
+    const auto capacity = static_cast<std::size_t>(Capacity());
+    while (m_lines.size() > capacity) m_lines.pop_back();
+    if (!m_pRefreshTimer->IsActive())
+        m_pRefreshTimer->Start(std::chrono::milliseconds(kRefreshInterval), false);
+}
+
+void CDataLogView::Refresh()
+{
+    m_pRefreshTimer->Stop();
+    QTextDocument* document = m_pMonitor->document();
+    const std::size_t fresh = std::min(m_nUnshown, m_lines.size());
+    m_nUnshown = 0;
+    if (fresh > 0) {
+        QString text;
+        for (std::size_t i = 0; i < fresh; ++i) text += m_lines[i];
+        QTextCursor(document).insertText(text);
+    }
+    // Each line ends in a line break, so the document has one empty block after the last line.
+    const auto held = static_cast<int>(m_lines.size());
+    if (document->blockCount() > held + 1) {
+        QTextCursor cursor(document);
+        cursor.setPosition(document->findBlockByNumber(held).position());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else if (fresh == 0) {
+        return;
+    }
     ScrollToTop();
 }
 
 void CDataLogView::TrimHistory()
 {
-    QTextDocument* document = m_pMonitor->document();
-    const int limit = HistoryLimit();
-    // Each line ends in a line break, so the document has one empty block after the last line.
-    if (document->blockCount() <= limit + 1) return;
-
-    QTextCursor cursor(document);
-    cursor.setPosition(document->findBlockByNumber(limit).position());
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    ScrollToTop();
+    const auto limit = static_cast<std::size_t>(HistoryLimit());
+    if (m_lines.size() > limit) m_lines.resize(limit);
+    Refresh();
 }
 
 void CDataLogView::OnClear()
 {
+    m_lines.clear();
+    m_nUnshown = 0;
+    m_pRefreshTimer->Stop();
     QTextCursor cursor(m_pMonitor->document());
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();

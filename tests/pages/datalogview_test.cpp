@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextBlock>
 
 #include "nmea/sentencetype.h"
 #include "support/faketime.h"
@@ -30,9 +31,11 @@ T* Control(CDataLogView& view, const char* name)
 
 QPlainTextEdit* Monitor(CDataLogView& view) { return Control<QPlainTextEdit>(view, "monitor"); }
 
-// The monitor's lines, newest first, without the empty line after the last line end.
+// The monitor's lines as the text view shows them after a refresh, newest first, without the empty
+// line after the last line end.
 QStringList Lines(CDataLogView& view)
 {
+    view.Refresh();
     QStringList lines = Monitor(view)->document()->toRawText().split(QChar::ParagraphSeparator);
     EXPECT_TRUE(lines.last().isEmpty()) << "the last line is not closed";
     lines.removeLast();
@@ -130,6 +133,7 @@ TEST(DataLogView, ViewReturnsToTheTopWithEachLine)
     view.show();
     AddLines(view, 0, 100);
     view.AddLine(std::string(300, 'W') + "\r\n");
+    view.Refresh();
     QCoreApplication::processEvents();
 
     QScrollBar* vertical = Monitor(view)->verticalScrollBar();
@@ -140,6 +144,7 @@ TEST(DataLogView, ViewReturnsToTheTopWithEachLine)
     horizontal->setValue(horizontal->maximum());
 
     view.AddLine(Sentence(100));
+    view.Refresh();
     EXPECT_EQ(vertical->value(), 0);
     EXPECT_EQ(horizontal->value(), 0);
 
@@ -232,4 +237,57 @@ TEST(DataLogView, TrimTimerRunsPreciselyEveryFourSeconds)
     time.Advance(1ms);
     EXPECT_EQ(Lines(view).size(), 16);
     EXPECT_EQ(Lines(view).first(), Shown(26));
+}
+
+// At one fix a second the view shows what it always showed: every line until the trim, then the
+// newest HistoryLimit(); new lines reach the text view with the next refresh, all at once.
+TEST(DataLogView, AtOneFixASecondTheTrimAloneCutsAndLinesShowWithinARefresh)
+{
+    CFakeTimeSource time;
+    CDataLogView view(nullptr, time);
+    int n = 0;
+    for (int second = 0; second < 4; ++second) {
+        AddLines(view, n, 20); // a talkative receiver: 20 lines an epoch
+        n += 20;
+        EXPECT_EQ(Monitor(view)->document()->blockCount(), 1 + (second == 0 ? 0 : 20 * second))
+            << "not in the view before the refresh";
+        time.Advance(std::chrono::milliseconds(CDataLogView::kRefreshInterval));
+        EXPECT_FALSE(view.RefreshTimer().IsActive()) << "nothing new: no refresh due";
+        EXPECT_EQ(Monitor(view)->document()->blockCount(), 1 + n);
+        EXPECT_EQ(Monitor(view)->document()->firstBlock().text(), Shown(n - 1));
+        time.Advance(1000ms - std::chrono::milliseconds(CDataLogView::kRefreshInterval));
+    }
+    // The four-second tick: the newest 16 of the 80 lines stay.
+    QStringList expected;
+    for (int k = n - 1; k >= n - 16; --k) expected << Shown(k);
+    EXPECT_EQ(Lines(view), expected);
+}
+
+// However fast lines come, the monitor holds at most a few times its history, newest first, and
+// the text view holds no more than that either.
+TEST(DataLogView, ABurstIsHeldToTheCapacityOfEveryHistoryChoice)
+{
+    for (int index : {0, 4}) {
+        CFakeTimeSource time;
+        CDataLogView view(nullptr, time);
+        ChooseHistory(view, index);
+        const int capacity = view.Capacity();
+        ASSERT_EQ(capacity, CDataLogView::kKeepFactor * view.HistoryLimit());
+        const int burst = 20000;
+        for (int k = 0; k < burst; ++k) {
+            view.AddLine(Sentence(k));
+            if (k == burst / 2) time.Advance(std::chrono::milliseconds(CDataLogView::kRefreshInterval));
+        }
+        ASSERT_EQ(static_cast<int>(view.HeldLines().size()), capacity);
+        EXPECT_EQ(view.HeldLines().front(), Shown(burst - 1) + '\n');
+        EXPECT_EQ(view.HeldLines().back(), Shown(burst - capacity) + '\n');
+        time.Advance(std::chrono::milliseconds(CDataLogView::kRefreshInterval));
+        const QStringList shown = Lines(view);
+        ASSERT_EQ(shown.size(), capacity);
+        EXPECT_EQ(shown.first(), Shown(burst - 1));
+        EXPECT_EQ(shown.last(), Shown(burst - capacity));
+        view.TrimHistory();
+        EXPECT_EQ(Lines(view).size(), view.HistoryLimit());
+        EXPECT_EQ(Lines(view).first(), Shown(burst - 1));
+    }
 }

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "nmea/parser.h"
+#include "pages/datalogview.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
+#include "shell/childview.h"
 #include "shell/commandbar.h"
 #include "shell/commands.h"
 #include "shell/linkcontroller.h"
@@ -137,6 +139,7 @@ QStringList MonitorLines(CMainFrame& frame)
     auto* monitor = frame.findChild<QPlainTextEdit*>("monitor");
     EXPECT_NE(monitor, nullptr);
     if (!monitor) return {};
+    frame.View().DataLog().Refresh(); // the view takes new lines on a short timer
     QStringList lines = monitor->toPlainText().split('\n');
     lines.removeAll(QString());
     return lines;

@@ -225,6 +225,7 @@ TEST(MainFrame, LinesReachTheMonitorOnlyWhenTheirTypeIsTicked)
     const std::string proprietary = "$PSRFTXT,Version GSW3.2.2\r\n";
     frame.OnLine(GGA(1));
     frame.OnLine(proprietary);
+    frame.View().DataLog().Refresh(); // the view takes new lines on a short timer
     EXPECT_EQ(monitor->toPlainText(), "$PSRFTXT,Version GSW3.2.2\n");
 
     frame.findChild<QCheckBox*>("showGGA")->click();
@@ -232,6 +233,7 @@ TEST(MainFrame, LinesReachTheMonitorOnlyWhenTheirTypeIsTicked)
     frame.OnLine(GGA(1));
     frame.OnLine(proprietary);
     frame.OnLine(GGA(0));
+    frame.View().DataLog().Refresh();
     QStringList lines = monitor->toPlainText().split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0].toStdString() + "\r\n", GGA(0)); // newest first
