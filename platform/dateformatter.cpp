@@ -72,7 +72,7 @@ QString CDateFormatter::Element(QChar letter, int count) const
     case 'm': return Number(time.minute(), count);
     case 's': return Number(time.second(), count);
     case 't': {
-        const QString designator = time.hour() < 12 ? m_locale.amText() : m_locale.pmText();
+        QString designator = time.hour() < 12 ? m_locale.amText() : m_locale.pmText();
         if (count == 1) return designator.left(1);
         if (count == 2) return designator;
         return kUnknown;

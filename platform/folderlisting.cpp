@@ -30,7 +30,7 @@ std::vector<FileRow> ListFiles(const QString& folder, const QString& pattern)
 QString FileSizeText(std::int64_t bytes)
 {
     constexpr std::int64_t kKilo = 1024;
-    constexpr std::int64_t kMega = 1024 * 1024;
+    constexpr std::int64_t kMega = kKilo * kKilo;
     if (bytes <= kKilo) return QString::number(bytes);
     if (bytes <= kMega) return QString::number(bytes / kKilo) + QLatin1Char('K');
     return QString::number(bytes / kMega) + QLatin1Char('M');
