@@ -1,5 +1,6 @@
 #include "shell/childview.h"
 
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "instruments/dashboard.h"
@@ -32,6 +33,9 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pSheet);
+    // The pages and their tabs, with no strip between them.
+    m_pSheet->setFixedHeight(kPageHeight + m_pSheet->tabBar()->sizeHint().height());
+    setFixedSize(kPageWidth, m_pSheet->height());
 }
 
 QWidget& CChildView::DashboardPage() { return *m_pDashboard; }

@@ -14,6 +14,8 @@ class CChildView : public QWidget {
 public:
     static constexpr int kPageWidth = 240;
     static constexpr int kPageHeight = 268;
+    // The handheld's screen: the pages, their tabs and the command bar fill it at scale 1.
+    static constexpr int kScreenHeight = 320;
 
     explicit CChildView(QWidget* parent);
     ~CChildView() override;

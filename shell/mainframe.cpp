@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "instruments/dashboard.h"
 #include "maps/mapview.h"
@@ -87,6 +88,10 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     // Once the window is up, so that a failure is said over it.
     if (m_pLink->AutoConnect()) QTimer::singleShot(0, this, [this] { m_pLink->OpenPort(); });
     // A fixed window of the handheld's size; --scale enlarges it as a whole.
+    // The tabs and the bar share what the pages leave of the screen; a style with larger tabs
+    // makes the window taller rather than a page shorter.
+    m_pCommandBar->setFixedHeight(
+        std::max(m_pCommandBar->sizeHint().height(), CChildView::kScreenHeight - m_pChildView->height()));
     adjustSize();
     setFixedSize(CChildView::kPageWidth, sizeHint().height());
 }
