@@ -216,6 +216,16 @@ void CConnection::Deliver(unsigned generation, const std::shared_ptr<CReaderCont
     control->MarkHandled();
 }
 
+void CConnection::DeliverAll(unsigned generation, const std::shared_ptr<CReaderControl>& control,
+                             const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        if (generation != m_nGeneration || control->Stopped()) break;
+        m_deliver(line);
+    }
+    control->MarkHandled();
+}
+
 void CConnection::SetStatus(unsigned generation, const CLinkStatus& status)
 {
     if (generation != m_nGeneration || !m_control || m_control->Stopped()) return;

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/connectionstate.h"
 #include "link/netsource.h"
@@ -103,6 +105,9 @@ signals:
 private:
     bool Start(std::unique_ptr<CReaderThread> reader);
     void Deliver(unsigned generation, const std::shared_ptr<CReaderControl>& control, std::string_view line);
+    // Lines one after another, as Deliver each; a Close while one is handled drops the rest.
+    void DeliverAll(unsigned generation, const std::shared_ptr<CReaderControl>& control,
+                    const std::vector<std::string>& lines);
     void Ended(unsigned generation);
     void SetStatus(unsigned generation, const CLinkStatus& status);
     void StopReader();

@@ -183,13 +183,18 @@ void CReaderThread::RunPort(const QString& device, int baudRate, COpenResult* re
 void CReaderThread::RunFile(int fd)
 {
     CLineSplitter splitter;
-    auto pacedHandOver = [this](std::string_view line) {
+    // Lines between two GGA lines are not paced: gathered and handed over together, so that a
+    // log without GGA (or a fast replay) costs one round trip per read rather than one per line.
+    std::vector<std::string> batch;
+    auto pacedHandOver = [this, &batch](std::string_view line) {
         // One GGA line per delay period; the delay may change during the replay.
         if (line.size() >= 5 && line[4] == 'G') {
+            if (!HandOverAll(batch)) return false;
             if (!m_control->SleepFor(m_time, std::chrono::milliseconds(m_state.m_nReplayDelay.load())))
                 return false;
         }
-        return HandOver(line, nullptr);
+        batch.emplace_back(line);
+        return true;
     };
     // A FIFO, a device or a socket may keep the reader waiting for ever (or, opened without
     // waiting, say "no data" at once): it is polled one slice at a time. A regular file is always
@@ -214,17 +219,18 @@ void CReaderThread::RunFile(int fd)
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         splitter.Feed(buffer, static_cast<std::size_t>(n));
-        for (std::string_view line; splitter.Next(line);) {
-            if (!pacedHandOver(line)) {
-                ::close(fd);
-                return;
-            }
+        bool handed = true;
+        for (std::string_view line; handed && splitter.Next(line);) handed = pacedHandOver(line);
+        if (!handed || !HandOverAll(batch)) {
+            ::close(fd);
+            return;
         }
     }
     ::close(fd);
     // An unfinished last line is still part of the recording.
     const std::string rest = splitter.TakeRest();
     if (!rest.empty() && !pacedHandOver(rest)) return;
+    if (!HandOverAll(batch)) return;
     EndByItself();
 }
 
@@ -387,6 +393,27 @@ bool CReaderThread::HandOver(std::string_view line, QSerialPort* port)
         FlushOutbox(*port, outgoing);
         lock.lock();
     }
+}
+
+bool CReaderThread::HandOverAll(std::vector<std::string>& lines)
+{
+    if (lines.empty()) return !m_control->Stopped();
+    std::unique_lock lock(m_control->mutex);
+    if (m_control->stop) return false;
+    m_control->handled = false;
+    lock.unlock();
+
+    QMetaObject::invokeMethod(
+        &m_owner,
+        [owner = &m_owner, generation = m_nGeneration, control = m_control, texts = std::move(lines)] {
+            owner->DeliverAll(generation, control, texts);
+        },
+        Qt::QueuedConnection);
+    lines = {};
+
+    lock.lock();
+    m_control->wake.wait(lock, [&] { return m_control->stop || m_control->handled; });
+    return !m_control->stop;
 }
 
 void CReaderThread::FlushOutbox(QSerialPort& port, const QByteArray& bytes)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/connection.h"
 #include "link/connectionstate.h"
@@ -85,6 +86,9 @@ private:
 
     // Hands one line over and waits until it was handled; false when the connection was closed.
     bool HandOver(std::string_view line, QSerialPort* port);
+    // The same for lines that follow one another without a pause (a replay between its GGA
+    // lines): one round trip to the user-interface thread for all of them. Empties lines.
+    bool HandOverAll(std::vector<std::string>& lines);
     void FlushOutbox(QSerialPort& port, const QByteArray& bytes);
     // The connection ended on its own (read error, end of file).
     void EndByItself();
