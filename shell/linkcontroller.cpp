@@ -222,6 +222,8 @@ bool CLinkController::CreateLog()
     platform::FileDialogRequest request;
     request.title = "Select log file...";
     request.filter = "NMEA Logs (*.nmea)";
+    // "trip" becomes "trip.nmea": without it the filter of "Replay..." would hide the new log.
+    request.defaultSuffix = "nmea";
     // Where "Replay..." looks first, so a new log is found there again.
     request.directory = platform::DataDir();
     QString error;

@@ -125,6 +125,7 @@ void CWaypointController::Export()
     platform::FileDialogRequest request;
     request.title = "choose filename...";
     request.filter = "GPX Files (*.gpx)";
+    request.defaultSuffix = "gpx"; // else the import's filter hides the file written
     request.directory = m_store.DataDir();
     const std::optional<QString> path = m_chooser.ChooseSaveFile(request);
     if (!path) return;

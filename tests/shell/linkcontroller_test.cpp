@@ -48,6 +48,16 @@ TEST(LinkController, CreateNewAsksForTheFileAndSaysWhenItCannotBeMade)
     EXPECT_FALSE(frame.Commands().IsEnabled(cmd::CreateLog));
 }
 
+TEST(LinkController, CreateNewAddsTheLogExtensionToABareName)
+{
+    CMainFrame frame;
+    Seams().fileAnswers.push_back(platform::DataFile("bare"));
+    EXPECT_TRUE(frame.ReceiverLink().CreateLog());
+    // Found again by the filter of "Replay...".
+    EXPECT_EQ(frame.ReceiverLink().LogFile().Path(), platform::DataFile("bare.nmea"));
+    EXPECT_EQ(Seams().fileDialogs.at(0).request.defaultSuffix, "nmea");
+}
+
 TEST(LinkController, AClockThatRefusesIsSaidInABoxAndSuccessIsQuiet)
 {
     CMainFrame frame;

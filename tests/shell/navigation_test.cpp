@@ -104,6 +104,13 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     EXPECT_EQ(Seams().MessageTexts(), QStringList{QString("%1 waypoints successfully exported.").arg(before + 2)});
     EXPECT_TRUE(QFile::exists(dir.filePath("out.gpx")));
 
+    // A bare name gets the extension that the import's filter looks for.
+    Seams().messages.clear();
+    Seams().fileAnswers.push_back(dir.filePath("bare"));
+    EXPECT_TRUE(frame.RunCommand(cmd::ExportWaypoints));
+    EXPECT_TRUE(QFile::exists(dir.filePath("bare.gpx")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("bare")));
+
     // An export that cannot be written says so.
     Seams().messages.clear();
     Seams().fileAnswers.push_back(dir.filePath("no/such/folder/out.gpx"));
