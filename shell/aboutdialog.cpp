@@ -34,7 +34,7 @@ CAboutDialog::CAboutDialog(QWidget* parent, const QString& webAddress)
     : QDialog(parent), m_strWebAddress(webAddress)
 {
     setObjectName("aboutDialog");
-    setWindowTitle("About Quillaren");
+    setWindowTitle("About Tervion");
     auto* layout = new QVBoxLayout(this);
     auto* logo = new QLabel(this);
     logo->setObjectName("logo");

@@ -297,7 +297,7 @@ TEST(MainFrame, AboutBoxOpensTheWebAddressAndSaysWhenItCannot)
     };
     QTimer::singleShot(0, pressLink);
     EXPECT_TRUE(frame.RunCommand(cmd::About));
-    EXPECT_EQ(caption, "About Quillaren");
+    EXPECT_EQ(caption, "About Tervion");
     ASSERT_EQ(Seams().urls.size(), 1u);
     EXPECT_EQ(Seams().urls[0].toString(), "https://tervion.org/");
     EXPECT_TRUE(Seams().messages.empty());
