@@ -58,7 +58,7 @@ QString BurstFile()
         if (lines.empty()) return QString();
         std::string all;
         for (std::size_t i = 0; i < kBurstLines; ++i) all += lines[i % lines.size()];
-        const QString file = QDir(platform::DataDir()).filePath(QStringLiteral("burst.nmea"));
+        QString file = QDir(platform::DataDir()).filePath(QStringLiteral("burst.nmea"));
         QDir().mkpath(platform::DataDir());
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) ||

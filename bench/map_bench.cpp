@@ -31,7 +31,7 @@ const QString& LargeJpeg()
 {
     static const QString path = [] {
         QDir().mkpath(platform::DataDir());
-        const QString file = platform::DataFile(QStringLiteral("large.jpg"));
+        QString file = platform::DataFile(QStringLiteral("large.jpg"));
         QImage image(8000, 8000, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));

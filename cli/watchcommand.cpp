@@ -223,7 +223,7 @@ int WatchNetwork(const CSourceAddress& address, CFixPrinter& printer)
         }
         if (!printer.GoOn()) break;
         if (address.kind == SourceKind::Gpsd && !up)
-            why = "no gpsd answers (" + why + "); is gpsd running there?";
+            why = std::string("no gpsd answers (").append(why).append("); is gpsd running there?");
         if (first && !up) {
             std::cerr << "tervion-cli: cannot read " << where << ": " << why << "\n";
             return 1;

@@ -65,7 +65,7 @@ QString OpenFailureReason(const QString& device, QSerialPort::SerialPortError er
 {
     const QByteArray path = QFile::encodeName(SystemLocation(device));
     const int accessErrno = ::access(path.constData(), R_OK | W_OK) == 0 ? 0 : errno;
-    const QString reason = OpenFailureReason(device, error, accessErrno, GroupOf(path), detail);
+    QString reason = OpenFailureReason(device, error, accessErrno, GroupOf(path), detail);
     if (error == QSerialPort::DeviceNotFoundError || accessErrno == ENOENT) return reason;
     GpsdHold hold = HeldByGpsd(device);
     // A gpsd that merely runs is the likely holder only of a device this user may open.

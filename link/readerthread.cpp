@@ -279,8 +279,13 @@ void CReaderThread::RunNet(const CSourceAddress& address)
         stream.Close();
         if (m_control->Stopped()) return;
         if (address.kind == SourceKind::Gpsd && !up)
-            why = "no gpsd answers at " + address.host + ":" + std::to_string(address.port) + " (" + why +
-                  "); is gpsd running there?";
+            why = std::string("no gpsd answers at ")
+                      .append(address.host)
+                      .append(":")
+                      .append(std::to_string(address.port))
+                      .append(" (")
+                      .append(why)
+                      .append("); is gpsd running there?");
         // A connection that stood starts the count again; one that never came waits longer each time.
         if (up) retryMs = kFirstRetryMs;
         Report(CLinkStatus::Retrying, why, retryMs);

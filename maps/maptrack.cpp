@@ -68,7 +68,7 @@ CTrackReadResult ReadTrack(const QString& path, const CMapInfo& map, bool colorC
     };
 
     CLineSplitter splitter;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     for (;;) {
         const qint64 got = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
         if (got <= 0) break;

@@ -41,7 +41,7 @@ void CMapController::Disconnect()
 void CMapController::RegisterCommands(CCommandRouter& router)
 {
     // While the Map page is shown the buttons are the map's; otherwise they stay what they were.
-    auto takeOver = [&](int id, std::function<void()> run, std::function<bool()> enabled) {
+    auto takeOver = [&](int id, const std::function<void()>& run, const std::function<bool()>& enabled) {
         const CCommandRouter::Route other = router.RouteOf(id);
         router.Add(id, {[this, run, other] {
                             if (MapShown())

@@ -54,7 +54,7 @@ TEST(WatchCli, ASourceThatCannotBeOpenedIsExitOneWithTheReason)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     const std::string port = std::to_string(ntohs(address.sin_port));
@@ -86,15 +86,16 @@ TEST(WatchCli, ARealGpsdGivesTheFixesOfItsLog)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    (void)::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(probe);
     const std::string port = std::to_string(ntohs(address.sin_port));
 
     const std::string log = (testdata::SharedDir() / "nmea" / "neo-m8n.nmea").string();
     std::vector<std::string> argv = {"gpsfake", "-1", "-q", "-c", "0.02", "-P", port, log};
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -74,7 +74,7 @@ public:
             },
             5000);
     }
-    void Send(const std::string& bytes)
+    void Send(const std::string& bytes) const
     {
         ASSERT_EQ(::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
@@ -122,7 +122,7 @@ int FreePort(int type)
 {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in address = CLoopback::Address(0);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);
@@ -151,7 +151,8 @@ TEST(NetSource, TcpLinesArriveByteExactAcrossPacketsAndCutAsFromASerialPort)
 
     server.Send("$GPGGA,1*00\r\n$GPR");
     ASSERT_TRUE(WaitUntil([&] { return got.lines.size() == 1; }, 3000));
-    server.Send(std::string("MC,\xB0\xFF*00\r\n", 11) + std::string(90, 'A') + "\n");
+    // A NUL on the way is dropped, as the serial line drops it.
+    server.Send(std::string("MC,\xB0\xFF*00\r\n\0", 11) + std::string(90, 'A') + "\n");
     ASSERT_TRUE(WaitUntil([&] { return got.lines.size() >= 4; }, 3000));
     const std::vector<std::string> expected = {"$GPGGA,1*00\r\n", std::string("$GPRMC,\xB0\xFF*00\r\n", 14),
                                                std::string(82, 'A'), std::string(8, 'A') + "\n"};

@@ -33,7 +33,7 @@ TEST(QualityColour, RampsFromRedToGreen)
 QString WriteLog(const QByteArray& bytes)
 {
     QDir().mkpath(platform::DataDir());
-    const QString path = platform::DataFile("trip.nmea");
+    QString path = platform::DataFile("trip.nmea");
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(bytes);

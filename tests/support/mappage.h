@@ -22,7 +22,7 @@ inline QString WriteImage(QSize size, const char* name = "map.png", QColor colou
     QDir().mkpath(platform::DataDir());
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    const QString path = platform::DataFile(QString::fromLatin1(name));
+    QString path = platform::DataFile(QString::fromLatin1(name));
     image.save(path);
     return path;
 }
