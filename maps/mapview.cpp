@@ -68,7 +68,8 @@ void LiftAllocationLimit()
     static const bool lifted = [] {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long size = sysconf(_SC_PAGESIZE);
-        const qint64 megabytes = pages > 0 && size > 0 ? static_cast<qint64>(pages) * size / (1024 * 1024) : 4096;
+        const qint64 megabytes = pages > 0 && size > 0 ? static_cast<qint64>(pages) * size / (qint64{1024} * 1024)
+                                                       : 4096;
         QImageReader::setAllocationLimit(static_cast<int>(std::clamp<qint64>(megabytes, 256, INT_MAX)));
         return true;
     }();
@@ -371,8 +372,8 @@ QImage CMapView::ReadMapImage(const QString& path, QString* reason)
             return fail(QStringLiteral("The image of %1 x %2 pixels needs %3 MB; %4 MB of memory are free.")
                             .arg(size.width())
                             .arg(size.height())
-                            .arg(needed / (1024 * 1024))
-                            .arg(available / (1024 * 1024)));
+                            .arg(needed / (qint64{1024} * 1024))
+                            .arg(available / (qint64{1024} * 1024)));
     }
     QStringList warnings;
     g_pReaderWarnings = &warnings;
