@@ -818,8 +818,9 @@ void CMapView::ReferencesDialog()
 void CMapView::AddNewMap()
 {
     if (!m_pChooser) return;
-    const std::optional<QString> path = m_pChooser->ChooseOpenFile(
-        QStringLiteral("Raster Maps (*.bmp *.gif *.png *.jpg *.jpeg);;All Files (*)"), QStringLiteral("*"));
+    const std::optional<QString> path =
+        m_pChooser->ChooseOpenFile(QStringLiteral("Raster Maps (*.bmp *.gif *.png *.jpg *.jpeg);;All Files (*)"),
+                                   QStringLiteral("*"), QStringLiteral("Select map image..."));
     if (!path) return;
     QString reason;
     QImage image;
@@ -845,7 +846,8 @@ void CMapView::LoadTrack()
 {
     if (!m_pChooser || !m_catalogue.Current()) return;
     const std::optional<QString> path = m_pChooser->ChooseOpenFile(QStringLiteral("NMEA Logs (*.nmea)"),
-                                                                   QStringLiteral("*.nmea"));
+                                                                   QStringLiteral("*.nmea"),
+                                                                   QStringLiteral("Select log file as track..."));
     if (path) LoadTrackFile(*path);
 }
 

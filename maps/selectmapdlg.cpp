@@ -161,7 +161,8 @@ void CSelectMapDlg::OnDoubleTap(QTreeWidgetItem*)
 
 void CSelectMapDlg::OnBrowse()
 {
-    const std::optional<QString> path = m_chooser.ChooseOpenFile(kImageFilter, QStringLiteral("*"));
+    const std::optional<QString> path = m_chooser.ChooseOpenFile(kImageFilter, QStringLiteral("*"),
+                                                                 QStringLiteral("Select map image..."));
     if (path) m_pMapfile->setText(*path);
 }
 

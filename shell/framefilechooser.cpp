@@ -1,5 +1,9 @@
 #include "shell/framefilechooser.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include "platform/fileselector.h"
 #include "platform/paths.h"
 #include "platform/registrykey.h"
@@ -17,7 +21,8 @@ std::optional<QString> Chosen(std::optional<QString> path)
 
 } // namespace
 
-std::optional<QString> CFrameFileChooser::ChooseOpenFile(const QString& filter, const QString& pattern)
+std::optional<QString> CFrameFileChooser::ChooseOpenFile(const QString& filter, const QString& pattern,
+                                                         const QString& title)
 {
     if (m_bAdvancedFileSelector) {
         platform::FileSelectorRequest request;
@@ -26,15 +31,26 @@ std::optional<QString> CFrameFileChooser::ChooseOpenFile(const QString& filter, 
         return Chosen(platform::ChooseWithFileSelector(m_pOwner, request));
     }
     platform::FileDialogRequest request;
-    request.title = "Select log file...";
+    request.title = title;
     request.filter = filter;
     request.directory = platform::DataDir();
+    request.maxSize = ScreenArea();
     return Chosen(platform::GetOpenFileName(m_pOwner, request));
 }
 
 std::optional<QString> CFrameFileChooser::ChooseSaveFile(const platform::FileDialogRequest& request)
 {
-    return Chosen(platform::GetSaveFileName(m_pOwner, request));
+    platform::FileDialogRequest limited = request;
+    if (limited.directory.isEmpty()) limited.directory = platform::DataDir();
+    limited.maxSize = ScreenArea();
+    return Chosen(platform::GetSaveFileName(m_pOwner, limited));
+}
+
+QSize CFrameFileChooser::ScreenArea() const
+{
+    // A desktop-sized dialog on a 240 x 320 screen would hide its own buttons.
+    const QScreen* screen = m_pOwner ? m_pOwner->window()->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
 }
 
 void CFrameFileChooser::RegisterCommands(CCommandRouter& router)

@@ -3,6 +3,8 @@
 // to write always go to the standard save dialog. Both start in the data folder.
 #pragma once
 
+#include <QSize>
+
 #include "platform/filechooser.h"
 
 class CCommandRouter;
@@ -14,7 +16,8 @@ public:
     // owner: the window the dialogs belong to.
     explicit CFrameFileChooser(QWidget* owner) : m_pOwner(owner) {}
 
-    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern) override;
+    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern,
+                                          const QString& title) override;
     std::optional<QString> ChooseSaveFile(const platform::FileDialogRequest& request) override;
 
     // "Standard" and "Advanced" of "File-Selector", checked by the setting.
@@ -25,5 +28,8 @@ public:
     bool m_bAdvancedFileSelector = false;
 
 private:
+    // The available area of the screen the window is on: no dialog is larger.
+    QSize ScreenArea() const;
+
     QWidget* m_pOwner;
 };

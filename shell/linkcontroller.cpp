@@ -98,7 +98,8 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
     router.Add(cmd::StopReplay, {[this] { ClosePort(); }, [=] { return open() && replaying(); }, {}});
     router.Add(cmd::Replay, {[this] {
                                  if (std::optional<QString> file = m_chooser.ChooseOpenFile(
-                                         "NMEA Log Files (*.nmea);;All Files (*)", "*.nmea"))
+                                         "NMEA Log Files (*.nmea);;All Files (*)", "*.nmea",
+                                         "Select log file to replay..."))
                                      StartReplay(*file);
                              },
                              {},

@@ -75,8 +75,9 @@ void CWaypointController::Import(WaypointFileType type)
         return;
     }
     const bool gpx = type == WaypointFileType::GPX;
-    const std::optional<QString> path = gpx ? m_chooser.ChooseOpenFile("GPX Files (*.gpx)", "*.gpx")
-                                            : m_chooser.ChooseOpenFile("LOC Files (*.loc)", "*.loc");
+    const std::optional<QString> path =
+        gpx ? m_chooser.ChooseOpenFile("GPX Files (*.gpx)", "*.gpx", "Select GPX file to import...")
+            : m_chooser.ChooseOpenFile("LOC Files (*.loc)", "*.loc", "Select LOC file to import...");
     if (!path) return;
 
     // The thread works on a copy (its texts are shared, not copied) and saves it, as the list will
@@ -123,7 +124,7 @@ void CWaypointController::FinishImport(const std::shared_ptr<CImportDone>& done)
 void CWaypointController::Export()
 {
     platform::FileDialogRequest request;
-    request.title = "choose filename...";
+    request.title = "Export waypoints to GPX file...";
     request.filter = "GPX Files (*.gpx)";
     request.defaultSuffix = "gpx"; // else the import's filter hides the file written
     request.directory = m_store.DataDir();

@@ -486,9 +486,10 @@ TEST(MapView, AFileThatIsNoLoadableImageSaysWhy)
 
 class CAnswers : public platform::IFileChooser {
 public:
-    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern) override
+    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern, const QString& title) override
     {
         filters << filter + " | " + pattern;
+        titles << title;
         if (answers.empty()) return std::nullopt;
         std::optional<QString> answer = answers.front();
         answers.pop_front();
@@ -497,6 +498,7 @@ public:
     std::optional<QString> ChooseSaveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
     std::deque<std::optional<QString>> answers;
     QStringList filters;
+    QStringList titles;
 };
 
 TEST(MapView, AddNewMapAppendsTheImageAndSavesTheCatalogue)
@@ -514,6 +516,7 @@ TEST(MapView, AddNewMapAppendsTheImageAndSavesTheCatalogue)
     EXPECT_EQ(page.view.Catalogue().Current()->m_strName, "added.png");
     EXPECT_EQ(page.view.ImageSize(), QSize(640, 480));
     EXPECT_TRUE(chooser.filters.value(0).endsWith(" | *"));
+    EXPECT_EQ(chooser.titles.value(0), "Select map image...");
     EXPECT_TRUE(Seams().messages.empty());
 
     // Saved at once: a new page reads both maps.

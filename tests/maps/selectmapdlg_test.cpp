@@ -21,7 +21,8 @@ namespace {
 
 class CFakeChooser : public platform::IFileChooser {
 public:
-    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern) override
+    std::optional<QString> ChooseOpenFile(const QString& filter, const QString& pattern,
+                                          const QString& /*title*/) override
     {
         asked.push_back({filter, pattern});
         if (answers.empty()) return std::nullopt;

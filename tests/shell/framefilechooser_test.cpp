@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -38,13 +40,15 @@ TEST(FrameFileChooser, TheSettingChoosesWhoAsksAndIsKeptAcrossStarts)
         EXPECT_FALSE(Checked(frame, cmd::SelectorStandard));
 
         Seams().fileAnswers.push_back(QString("/logs/trip.nmea"));
-        EXPECT_EQ(frame.FileChooser().ChooseOpenFile("GPX Files (*.gpx)", "*.gpx"), QString("/logs/trip.nmea"));
+        EXPECT_EQ(frame.FileChooser().ChooseOpenFile("GPX Files (*.gpx)", "*.gpx", "Select GPX file..."),
+                  QString("/logs/trip.nmea"));
         ASSERT_EQ(Seams().fileSelectors.size(), 1u);
         EXPECT_EQ(Seams().fileSelectors[0].pattern, "*.gpx");
         EXPECT_EQ(Seams().fileSelectors[0].folder, platform::DataDir());
         EXPECT_TRUE(Seams().fileDialogs.empty());
         // Cancelled.
-        EXPECT_EQ(frame.FileChooser().ChooseOpenFile("GPX Files (*.gpx)", "*.gpx"), std::nullopt);
+        EXPECT_EQ(frame.FileChooser().ChooseOpenFile("GPX Files (*.gpx)", "*.gpx", "Select GPX file..."),
+                  std::nullopt);
 
         // Files to write: always the standard dialog.
         Seams().fileAnswers.push_back(QString("/logs/out.gpx"));
@@ -66,9 +70,38 @@ TEST(FrameFileChooser, TheSettingChoosesWhoAsksAndIsKeptAcrossStarts)
     EXPECT_TRUE(again.RunCommand(cmd::SelectorStandard));
     EXPECT_TRUE(Checked(again, cmd::SelectorStandard));
     EXPECT_FALSE(Checked(again, cmd::SelectorAdvanced));
-    again.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea");
+    again.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea", "Select log file...");
     EXPECT_EQ(Seams().fileDialogs.size(), 2u);
     EXPECT_EQ(Seams().fileSelectors.size(), 2u);
+}
+
+TEST(FrameFileChooser, EveryDialogSaysWhatIsChosenStartsInTheDataFolderAndFitsTheScreen)
+{
+    CMainFrame frame;
+    const QSize screen = frame.window()->screen()->availableGeometry().size();
+    struct Case {
+        int command;
+        const char* title;
+        bool save;
+    };
+    const Case cases[] = {
+        {cmd::Replay, "Select log file to replay...", false},
+        {cmd::ImportGPX, "Select GPX file to import...", false},
+        {cmd::ImportLOC, "Select LOC file to import...", false},
+        {cmd::ExportWaypoints, "Export waypoints to GPX file...", true},
+        {cmd::CreateLog, "Select log file...", true},
+    };
+    for (const Case& c : cases) {
+        Seams().fileDialogs.clear();
+        frame.RunCommand(c.command); // cancelled
+        ASSERT_EQ(Seams().fileDialogs.size(), 1u) << c.title;
+        const CSeams::FileDialog& asked = Seams().fileDialogs[0];
+        EXPECT_EQ(asked.request.title, c.title);
+        EXPECT_EQ(asked.save, c.save) << c.title;
+        EXPECT_EQ(QDir(asked.request.directory), QDir(platform::DataDir())) << c.title;
+        EXPECT_FALSE(asked.request.maxSize.isEmpty()) << c.title;
+        EXPECT_TRUE(screen.expandedTo(asked.request.maxSize) == screen) << c.title;
+    }
 }
 
 TEST(FrameFileChooser, ANewUserReplaysALogChosenWithTheAdvancedSelector)

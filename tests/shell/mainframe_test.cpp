@@ -316,9 +316,11 @@ namespace {
 TEST(MainFrame, ChooseOpenFileUsesTheStandardDialog)
 {
     CMainFrame frame;
-    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea"), std::nullopt);
+    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea", "Select log file..."),
+              std::nullopt);
     Seams().fileAnswers.push_back(QString("/tmp/trip.nmea"));
-    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea"), QString("/tmp/trip.nmea"));
+    EXPECT_EQ(frame.FileChooser().ChooseOpenFile("NMEA Files (*.nmea)", "*.nmea", "Select log file..."),
+              QString("/tmp/trip.nmea"));
     ASSERT_EQ(Seams().fileDialogs.size(), 2u);
     EXPECT_EQ(Seams().fileDialogs[1].request.title, "Select log file...");
     EXPECT_FALSE(Seams().fileDialogs[1].save);

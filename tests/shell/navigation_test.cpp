@@ -99,7 +99,7 @@ TEST(Navigation, ImportAddsAtTheHeadAndSavesExportWritesTheList)
     Seams().messages.clear();
     Seams().fileAnswers.push_back(dir.filePath("out.gpx"));
     EXPECT_TRUE(frame.RunCommand(cmd::ExportWaypoints));
-    EXPECT_EQ(Seams().fileDialogs.back().request.title, "choose filename...");
+    EXPECT_EQ(Seams().fileDialogs.back().request.title, "Export waypoints to GPX file...");
     EXPECT_TRUE(Seams().fileDialogs.back().save);
     EXPECT_EQ(Seams().MessageTexts(), QStringList{QString("%1 waypoints successfully exported.").arg(before + 2)});
     EXPECT_TRUE(QFile::exists(dir.filePath("out.gpx")));

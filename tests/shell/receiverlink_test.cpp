@@ -142,7 +142,7 @@ TEST(ReceiverLink, ReplayRunsToItsEndThroughTheMenus)
     EXPECT_EQ(frame.ReceiverLink().Connection().m_nReplayDelay, 250);
     Seams().fileAnswers.push_back(path);
     frame.RunCommand(cmd::Replay);
-    EXPECT_EQ(Seams().fileDialogs.at(0).request.title, "Select log file...");
+    EXPECT_EQ(Seams().fileDialogs.at(0).request.title, "Select log file to replay...");
     EXPECT_TRUE(frame.ReceiverLink().Link().IsReplaying());
     EXPECT_TRUE(Enabled(frame, cmd::StopReplay));
     EXPECT_FALSE(Enabled(frame, cmd::Disconnect));
