@@ -288,6 +288,13 @@ void CDashboard::SetSatellites(const CNMEAParser& parser) { m_satView.SetSatelli
 
 void CDashboard::AddFix(const CRMCSentence& rmc, bool replaying) { m_mileage.AddFix(rmc, replaying); }
 
+void CDashboard::SetLive(bool live)
+{
+    for (CGauge* gauge : {static_cast<CGauge*>(&m_speedo), static_cast<CGauge*>(&m_compass),
+                          static_cast<CGauge*>(&m_altimeter), static_cast<CGauge*>(&m_clock)})
+        gauge->SetStale(!live);
+}
+
 void CDashboard::paintEvent(QPaintEvent*)
 {
     // The instruments cover rows 4 to 243; around them the page shows the bands of the picture

@@ -63,6 +63,9 @@ public:
     void SetHeading(double course, double bearing, double metres) override;
     void SetSatellites(const CNMEAParser& parser) override;
     void AddFix(const CRMCSentence& rmc, bool replaying) override;
+    // Greys the instruments that show the receiver's latest values: speed, course, altitude and
+    // time. The satellite view and the mileage counter say their own state.
+    void SetLive(bool live) override;
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 

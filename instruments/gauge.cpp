@@ -23,6 +23,9 @@ namespace {
 constexpr std::chrono::milliseconds kHold{500};
 // How far a held press may wander (logical pixels) and still count as held.
 constexpr int kHoldSlop = 6;
+// The veils of a stale instrument.
+const QColor kDayVeil(160, 160, 160, 150);
+const QColor kNightVeil(0, 0, 0, 150);
 
 int Nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
@@ -266,12 +269,34 @@ QImage CGauge::Render()
         DrawDigital(work);
     else
         DrawPointer(work);
-    if (!m_bNightMode) return work.Image();
+    QImage image;
+    if (!m_bNightMode) {
+        image = work.Image();
+    } else {
+        CCanvas night(size(), dpr);
+        night.Fill(Qt::white);
+        night.BlitXor(work);
+        image = night.Image();
+    }
+    if (m_bStale) {
+        // Over the finished image: the day veil washes out towards grey, the night veil darkens,
+        // and both keep the last reading legible.
+        // Only the round face: the page picture around it stays as it is.
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_bNightMode ? kNightVeil : kDayVeil);
+        const int diameter = 2 * Radius() + 1;
+        painter.drawEllipse(QRect(0, 0, diameter, diameter));
+    }
+    return image;
+}
 
-    CCanvas night(size(), dpr);
-    night.Fill(Qt::white);
-    night.BlitXor(work);
-    return night.Image();
+void CGauge::SetStale(bool stale)
+{
+    if (stale == m_bStale) return;
+    m_bStale = stale;
+    update();
 }
 
 void CGauge::InvalidateStatic()

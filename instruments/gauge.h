@@ -43,6 +43,10 @@ public:
 
     // --- non-virtual ---
     void SetNightMode(bool on, bool redraw);
+    // A stale instrument (no current value: the receiver is quiet or has no fix) is drawn under a
+    // veil, day and night, analog and digital, so an old reading is not taken for a live one.
+    void SetStale(bool stale);
+    bool IsStale() const { return m_bStale; }
     void SetDigital(int digital); // re-renders the static layer only when it changes
     void SetModeRaw(int mode);    // when loading settings: stores the mode, nothing else
     void SetBackgroundId(int id); // 147 or 179; the static layer is rendered again
@@ -105,6 +109,7 @@ protected:
 
 private:
     QString m_strCaption;
+    bool m_bStale = false;
     int m_nStaticRenders = 0;
     QPoint m_staticOrigin; // where in the page picture the static layer was cut from
     // Geometry from the current size (resize events of hidden widgets come only when shown).

@@ -20,6 +20,9 @@ public:
     virtual void SetHeading(double course, double bearing, double metres) = 0;
     virtual void SetSatellites(const CNMEAParser& parser) = 0;        // satellite view
     virtual void AddFix(const CRMCSentence& rmc, bool replaying) = 0; // mileage counter
+    // False while the values shown are not current (the receiver is quiet, the source closed or
+    // the fix lost): the instruments grey them out until the next fix.
+    virtual void SetLive(bool live) { (void)live; }
 };
 
 // The map page.
@@ -39,6 +42,8 @@ class IDataPageSink {
 public:
     virtual ~IDataPageSink() = default;
     virtual void Update(const CNMEAParser& parser) = 0;
+    // As IInstrumentSink::SetLive: a stale position is greyed, speed and course dashed.
+    virtual void SetLive(bool live) { (void)live; }
 };
 
 // The NMEA monitor ("Data" page).

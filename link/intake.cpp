@@ -1,5 +1,6 @@
 #include "link/intake.h"
 
+#include "link/receptiontimeout.h"
 #include "nmea/timeofday.h"
 
 CSentenceIntake::CSentenceIntake(CNMEAParser& parser, const CConnectionState& connection)
@@ -11,6 +12,7 @@ int CSentenceIntake::HandleLine(std::string_view line)
 {
     const int type = m_parser.ParseLine(line);
     const bool logging = m_pLog && m_pLog->IsLogging();
+    if (line == kReceptionTimeoutLine) SetLive(false);
 
     switch (type) {
     case ST_GGA: OnGGA(); break;
@@ -33,9 +35,19 @@ int CSentenceIntake::HandleLine(std::string_view line)
     return type;
 }
 
+void CSentenceIntake::SetLive(bool live)
+{
+    if (live == m_bLive) return;
+    m_bLive = live;
+    if (m_pInstruments) m_pInstruments->SetLive(live);
+    if (m_pDataPage) m_pDataPage->SetLive(live);
+}
+
 void CSentenceIntake::OnGGA()
 {
     const CGGASentence& gga = m_parser.m_gga;
+    // A GGA fix counts only while the latest RMC does not call it void.
+    SetLive(gga.m_nQuality != 0 && m_parser.m_rmc.m_strStatus != "V");
     if (m_pServices) m_pServices->KeepAwake();
     if (m_pInstruments) {
         m_pInstruments->SetAltitude(m_parser.ShownAltitude());
@@ -64,6 +76,7 @@ void CSentenceIntake::OnGSV()
 void CSentenceIntake::OnRMC()
 {
     const CRMCSentence& rmc = m_parser.m_rmc;
+    SetLive(m_parser.m_gga.m_nQuality > 0 && rmc.m_strStatus != "V");
     if (m_parser.m_gga.m_nQuality > 0) {
         if (!m_bFix) {
             m_bFix = true;

@@ -25,6 +25,10 @@ public:
     void SetServices(IIntakeServices* services) { m_pServices = services; }
 
     bool HasFix() const { return m_bFix; }
+    // Whether the instruments and the List page show current values; false from the reception
+    // time-out, a closed source or a lost fix until the next fix. Told to them on a change only.
+    bool IsLive() const { return m_bLive; }
+    void SetLive(bool live);
 
     // Settings toggled from the Tools menu and stored by the main frame.
     bool m_bPlaySound = true;
@@ -38,6 +42,7 @@ private:
     CNMEAParser& m_parser;
     const CConnectionState& m_connection;
     bool m_bFix = false;
+    bool m_bLive = true;    // as the sinks start
     double m_dEpoch = -1.0; // UTC second of day of the latest GGA or RMC with a usable time
     IInstrumentSink* m_pInstruments = nullptr;
     IMapSink* m_pMap = nullptr;

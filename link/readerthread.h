@@ -17,12 +17,11 @@
 #include "link/connection.h"
 #include "link/connectionstate.h"
 #include "link/netsource.h"
+#include "link/receptiontimeout.h"
 #include "platform/timesource.h"
 
 class QSerialPort;
 class QThread;
-
-inline constexpr std::string_view kReceptionTimeoutLine = "A Reception-Timeout occured!\r\n";
 
 // What the user-interface thread and one reader share. Every wait of the reader goes through it,
 // so a stop request ends any wait at once.

@@ -26,6 +26,9 @@ constexpr int kBandHeight = 16;
 const QColor kFrameGrey(0x80, 0x80, 0x80);
 const QColor kBandBlue(0x00, 0x00, 0xFF);
 const QColor kDotYellow(0xFF, 0xFF, 0x00);
+// Stale values: grey on white by day, and still grey once the night inversion is applied.
+const QColor kStaleGrey(0x80, 0x80, 0x80);
+const QString kDash = QStringLiteral("--");
 
 QString Text(const std::string& utf8)
 {
@@ -95,6 +98,15 @@ void CGPSData::Update(const CNMEAParser& parser)
     m_bDirty = true;
 }
 
+void CGPSData::SetLive(bool live)
+{
+    if (live == m_bLive) return;
+    m_bLive = live;
+    if (!m_pParser) return;
+    RebuildAll();
+    m_bDirty = true;
+}
+
 void CGPSData::BuildRows(const CNMEAParser& parser)
 {
     m_pParser = &parser;
@@ -140,9 +152,9 @@ void CGPSData::BuildReception()
     m_reception.clear();
     m_reception.push_back({QStringLiteral("Satellites in use:"),
                            Text(tervion::Format("%d of %d sats", p.Sky().Used(), p.Sky().InView()))});
-    QString quality = QualityText(p.m_gga.m_nQuality);
+    QString quality = QualityText(m_bLive ? p.m_gga.m_nQuality : 0);
     const QString fixType = FixTypeText(p.m_gsa.m_nFixType);
-    if (!fixType.isEmpty()) quality += QStringLiteral(" / ") + fixType;
+    if (m_bLive && !fixType.isEmpty()) quality += QStringLiteral(" / ") + fixType;
     m_reception.push_back({QStringLiteral("Quality of fix:"), quality});
 }
 
@@ -191,6 +203,8 @@ void CGPSData::BuildPosition()
     m_position.push_back({m_pParser->AltitudeCorrected() ? QStringLiteral("Altitude (corr.):")
                                                          : QStringLiteral("Altitude (geoid):"),
                           Text(altitude)});
+    if (!m_bLive)
+        for (CRow& row : m_position) row.stale = true;
 }
 
 void CGPSData::BuildHeading()
@@ -204,9 +218,16 @@ void CGPSData::BuildHeading()
     case US_NAUTIC: speed = Text(tervion::Format("%.1lf knots", rmc.m_dSpeedKnots)); break;
     default: break;
     }
+    QString course = Text(tervion::Format("%.1lf \u00B0", rmc.m_dCourse));
+    if (!m_bLive) {
+        // An old speed or course says nothing about now: dashes, the unit kept.
+        const qsizetype unit = speed.indexOf(u' ');
+        speed = unit < 0 ? kDash : kDash + speed.mid(unit);
+        course = kDash + QStringLiteral(" \u00B0");
+    }
     m_heading.clear();
     m_heading.push_back({QStringLiteral("Speed:"), speed});
-    m_heading.push_back({QStringLiteral("Heading:"), Text(tervion::Format("%.1lf \u00B0", rmc.m_dCourse))});
+    m_heading.push_back({QStringLiteral("Heading:"), course});
 }
 
 const CGPSData::CRowList& CGPSData::Rows(Section section) const
@@ -295,10 +316,13 @@ void CGPSData::DrawSection(CCanvas& canvas, int x, int y, const QString& title, 
     canvas.SelectFont(rowFont);
     canvas.SetTextColor(Qt::black);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const CRow& row = rows[static_cast<std::size_t>(i)];
         const int top = y + 16 + 14 * i;
         const int bottom = y + 44 + 14 * i;
-        canvas.DrawText(rows[static_cast<std::size_t>(i)].label, x + 4, top, 120, bottom, flags);
-        canvas.DrawText(rows[static_cast<std::size_t>(i)].value, x + 120, top, 240, bottom, flags);
+        canvas.DrawText(row.label, x + 4, top, 120, bottom, flags);
+        canvas.SetTextColor(row.stale ? kStaleGrey : QColor(Qt::black));
+        canvas.DrawText(row.value, x + 120, top, 240, bottom, flags);
+        canvas.SetTextColor(Qt::black);
     }
     canvas.SelectFont(previous);
 }

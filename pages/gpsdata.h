@@ -40,6 +40,7 @@ public:
     struct CRow {
         QString label;
         QString value;
+        bool stale = false; // an old value kept for orientation, drawn in grey
         bool operator==(const CRow&) const = default;
     };
     using CRowList = std::vector<CRow>;
@@ -53,6 +54,10 @@ public:
     // IDataPageSink: remembers the parser, rebuilds every section and leaves the repaint to the
     // timer.
     void Update(const CNMEAParser& parser) override;
+    // IDataPageSink: not live, the fix quality reads "no fix", speed and course are dashed and
+    // the last position and altitude are drawn in grey; the rows are rebuilt at once.
+    void SetLive(bool live) override;
+    bool IsLive() const { return m_bLive; }
 
     // The main frame's first call, before any sentence: remembers the parser and builds the rows
     // from its still empty state, without asking for a repaint.
@@ -113,6 +118,7 @@ private:
     CRowList m_dilution;
     CRowList m_heading;
     bool m_bNightMode = false;
+    bool m_bLive = true;
     const CNMEAParser* m_pParser = nullptr;
     bool m_bDirty = false;
     // A label changed since the last paint (e.g. "Altitude (geoid):" becoming "Altitude (corr.):"):

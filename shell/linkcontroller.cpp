@@ -160,6 +160,7 @@ bool CLinkController::OpenPort()
 void CLinkController::ClosePort()
 {
     m_pLink->Close();
+    m_intake.SetLive(false);
     emit StateChanged();
 }
 
@@ -181,6 +182,8 @@ void CLinkController::StartDemo(const QString& file)
 
 void CLinkController::OnLinkClosed()
 {
+    // A replay at its end or a receiver gone: what the instruments show is history now.
+    m_intake.SetLive(false);
     // The demo trip starts over when it ends; a receiver that went away just disconnects.
     if (!m_strDemoFile.isEmpty() && m_pLink->IsReplaying())
         QTimer::singleShot(0, this, [this] {
@@ -197,14 +200,17 @@ void CLinkController::OnLinkStatus()
     if (m_pWindow)
         m_pWindow->setWindowTitle(status.state == CLinkStatus::Idle ? QStringLiteral("Tervion")
                                                                     : QStringLiteral("Tervion - ") + status.text);
-    if (status.state == CLinkStatus::Connected) {
-        m_bTellFailure = false;
-    } else if (status.state == CLinkStatus::Retrying && m_bTellFailure) {
-        m_bTellFailure = false;
-        QString reason = status.reason;
-        if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
-        ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + reason +
-                  ".\nTervion tries again until you choose Disconnect.");
+    if (status.state == CLinkStatus::Connected) m_bTellFailure = false;
+    if (status.state == CLinkStatus::Retrying) {
+        // A network source that dropped: nothing arrives until it is back.
+        m_intake.SetLive(false);
+        if (m_bTellFailure) {
+            m_bTellFailure = false;
+            QString reason = status.reason;
+            if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+            ShowError("Failed to connect to " + m_serialSettings.SourceText() + ".\n" + reason +
+                      ".\nTervion tries again until you choose Disconnect.");
+        }
     }
     emit StateChanged();
 }

@@ -486,6 +486,22 @@ TEST(Dashboard, InputsReachTheirInstruments)
     EXPECT_EQ(page.Mileage().Trip(), 0.0);
 }
 
+// Not live: the instruments of the receiver's latest values are greyed; the satellite view and
+// the mileage counter say their own state.
+TEST(Dashboard, NotLiveGreysSpeedCourseAltitudeAndTime)
+{
+    CDashboard page;
+    for (bool live : {false, true}) {
+        page.SetLive(live);
+        EXPECT_EQ(page.Speedo().IsStale(), !live);
+        EXPECT_EQ(page.Compass().IsStale(), !live);
+        EXPECT_EQ(page.Altimeter().IsStale(), !live);
+        EXPECT_EQ(page.Clock().IsStale(), !live);
+        EXPECT_FALSE(page.SatView().IsStale());
+        EXPECT_FALSE(page.Mileage().IsStale());
+    }
+}
+
 TEST(Dashboard, TheCompassShowsTheDistanceInTheMileageUnit)
 {
     CDashboard page;

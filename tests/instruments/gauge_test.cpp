@@ -251,6 +251,40 @@ TEST(Gauge, NightModeIsTheColourComplementOfEveryPixel)
     }
 }
 
+// A stale gauge keeps its reading but under a veil on the round face only, day and night,
+// analog and digital; back to live it is the very image it was.
+TEST(Gauge, StaleVeilGreysTheFaceOnly)
+{
+    for (bool digital : {false, true})
+        for (bool night : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "digital " << digital << " night " << night);
+            BigWell well;
+            CProbeGauge& gauge = *well.gauge;
+            gauge.SetDigital(digital ? 1 : 0);
+            gauge.SetNightMode(night, false);
+            gauge.SetValue(42.25);
+            const QImage live = gauge.Render();
+            gauge.SetStale(true);
+            EXPECT_TRUE(gauge.IsStale());
+            const QImage stale = gauge.Render();
+            // The corner outside the face is the page picture, untouched.
+            EXPECT_EQ(At(stale, 1, 1), At(live, 1, 1));
+            // The well (white by day, black at night) and the major tick at the top.
+            const QColor well0(At(stale, 40, 60)), tick(At(stale, 79, 5));
+            if (!night) {
+                EXPECT_EQ(At(live, 40, 60) & 0xFFFFFFu, 0xFFFFFFu);
+                EXPECT_GT(well0.lightness(), 150);
+                EXPECT_LT(well0.lightness(), 235) << "the white well is greyed";
+                EXPECT_GT(tick.lightness(), 60) << "the black tick is lightened";
+            } else {
+                EXPECT_LT(well0.lightness(), 40);
+                EXPECT_LT(tick.lightness(), 150) << "the white tick is dimmed";
+            }
+            gauge.SetStale(false);
+            EXPECT_EQ(gauge.Render(), live);
+        }
+}
+
 // --- tick ring ---
 
 TEST(TickRing, ClassifiesMajorMiddleAndMinorTicks)

@@ -7,6 +7,7 @@
 
 #include "base/numtext.h"
 #include "link/intake.h"
+#include "link/receptiontimeout.h"
 #include "support/nmeatext.h"
 
 namespace {
@@ -19,10 +20,10 @@ std::string GGA(int quality, const std::string& time = "123519.00")
                         ",08,0.9,545.4,M,46.9,M,,");
 }
 
-std::string RMC(double knots, double course = 84.4)
+std::string RMC(double knots, double course = 84.4, char status = 'A')
 {
-    return WithChecksum(
-        tervion::Format("GPRMC,123519,A,4807.038,N,01131.000,E,%.3f,%.1f,230394,003.1,W", knots, course));
+    return WithChecksum(tervion::Format("GPRMC,123519,%c,4807.038,N,01131.000,E,%.3f,%.1f,230394,003.1,W",
+                                        status, knots, course));
 }
 
 std::string GSV(int count, int number, int inView)
@@ -41,6 +42,8 @@ struct Recorder : IInstrumentSink, IMapSink, IDataPageSink, IMonitorSink, INavig
     int decisions = 0;
     std::vector<int> shown = {-1};
     std::string logged;
+    // SetLive of the instruments and the List page (one fake for both: two entries a change).
+    std::vector<bool> live;
 
     void Add(const std::string& s) { calls.push_back(s); }
     void SetAltitude(double m) override { Add(tervion::Format("altitude %.1f", m)); }
@@ -52,6 +55,7 @@ struct Recorder : IInstrumentSink, IMapSink, IDataPageSink, IMonitorSink, INavig
     }
     void SetSatellites(const CNMEAParser&) override { Add("satellites"); }
     void AddFix(const CRMCSentence&, bool replaying) override { Add(replaying ? "fix replay" : "fix"); }
+    void SetLive(bool on) override { live.push_back(on); }
     void SetPosition(const CPosition& p) override
     {
         Add(tervion::Format("position %.4f %.4f", p.m_dLatitude, p.m_dLongitude));
@@ -289,6 +293,43 @@ TEST_F(IntakeTest, MainStepThenMonitorThenLog)
     EXPECT_EQ(calls[calls.size() - 3], "monitor");
     EXPECT_EQ(calls[calls.size() - 2], "decide 3");
     EXPECT_EQ(calls.back(), "write");
+}
+
+// The instruments and the List page are told when their values stop being current and when the
+// next fix makes them current again, once per change.
+TEST_F(IntakeTest, LiveStateFollowsTimeOutFixLostAndRegained)
+{
+    using Live = std::vector<bool>;
+    struct Step {
+        std::string line;
+        Live told; // the SetLive calls the line causes
+        bool live;
+    };
+    const std::string timeOut(kReceptionTimeoutLine);
+    const Step steps[] = {
+        {GGA(1), {}, true}, // the sinks start live: nothing to say
+        {RMC(10), {}, true},
+        {timeOut, {false, false}, false},
+        {timeOut, {}, false},            // a second time-out changes nothing
+        {RMC(10), {true, true}, true},   // the next fix
+        {GGA(0), {false, false}, false}, // quality 0
+        {RMC(10), {}, false},            // an RMC alone does not bring a lost GGA fix back
+        {GGA(1), {true, true}, true},
+        {RMC(10, 84.4, 'V'), {false, false}, false}, // the receiver calls its fix void
+        {GGA(1), {}, false},                         // ... until an RMC says otherwise
+        {RMC(10), {true, true}, true},
+    };
+    for (const Step& step : steps) {
+        r.live.clear();
+        Feed(step.line);
+        EXPECT_EQ(r.live, step.told) << step.line;
+        EXPECT_EQ(intake.IsLive(), step.live) << step.line;
+    }
+    // Closing the source (the link controller's call) is told once, like any other change.
+    r.live.clear();
+    intake.SetLive(false);
+    intake.SetLive(false);
+    EXPECT_EQ(r.live, (Live{false, false}));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "pages/gpsdata.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -584,6 +586,62 @@ TEST(GPSData, NightModeInvertsThePage)
     ProcessEvents();
     const QImage shown = page.grab().toImage();
     EXPECT_EQ(At(shown, 120, 0), QColor(Qt::black));
+}
+
+// Not live (receiver quiet, source closed, fix lost): "no fix", speed and course dashed with
+// their unit, the last position and altitude kept in grey, day and night; back with the next fix.
+TEST(GPSData, NotLiveSaysNoFixDashesTheHeadingAndGreysThePosition)
+{
+    CNMEAParser parser;
+    Feed(parser, GGA("4807.038,N,01131.000,E"));
+    Feed(parser, GSA("3", "1.5", "0.9", "1.2"));
+    Feed(parser, RMC("010.0", "084.4"));
+    CGPSData page;
+    page.SetCoordFormat(CF_DD_DDDDDD);
+    page.Update(parser);
+    const Rows live = AllRows(page);
+    ASSERT_EQ(page.Value("Quality of fix:"), QStringLiteral("GPS fix / 3D"));
+
+    // The darkest and the lightest value pixel of the latitude row.
+    auto latitudeInk = [&](bool night) {
+        page.SetNightMode(night);
+        const QImage image = page.Render(1.0);
+        int darkest = 255, lightest = 0;
+        for (int y = 144; y < 156; ++y)
+            for (int x = 142; x < 236; ++x) {
+                const int l = At(image, x, y).lightness();
+                darkest = std::min(darkest, l);
+                lightest = std::max(lightest, l);
+            }
+        return std::pair{darkest, lightest};
+    };
+    EXPECT_LT(latitudeInk(false).first, 40) << "black by day while live";
+
+    page.SetLive(false);
+    EXPECT_FALSE(page.IsLive());
+    EXPECT_TRUE(page.IsDirty()) << "the next timed repaint shows it";
+    EXPECT_EQ(page.Value("Quality of fix:"), QStringLiteral("no fix"));
+    EXPECT_EQ(page.Value("Speed:"), QStringLiteral("-- km/h"));
+    EXPECT_EQ(page.Value("Heading:"), QStringLiteral("-- \u00B0"));
+    EXPECT_EQ(page.Value("Latitude:"), live[5].second) << "the last position stays, greyed";
+    EXPECT_EQ(page.Labels().size(), static_cast<qsizetype>(live.size()));
+    const auto [dayDark, dayLight] = latitudeInk(false);
+    EXPECT_GT(dayDark, 100) << "no black ink by day";
+    EXPECT_LT(dayDark, 160) << "but the text is there";
+    const auto [nightDark, nightLight] = latitudeInk(true);
+    EXPECT_LT(nightLight, 155) << "no white ink at night";
+    EXPECT_GT(nightLight, 100) << "but the text is there";
+    (void)dayLight;
+    (void)nightDark;
+    page.SetNightMode(false);
+
+    page.SetUnits(US_NAUTIC);
+    EXPECT_EQ(page.Value("Speed:"), QStringLiteral("-- knots"));
+    page.SetUnits(US_METRIC);
+
+    page.SetLive(true);
+    EXPECT_EQ(AllRows(page), live);
+    EXPECT_LT(latitudeInk(false).first, 40);
 }
 
 TEST(GPSData, AbsurdValuesStayDefined)
