@@ -151,16 +151,19 @@ CSerialSettingsDlg::CSerialSettingsDlg(QWidget* parent) : QDialog(parent)
     m_pBaud = MakeList(mandatory, "baud", kBaudItems);
     m_pProtocol = MakeList(mandatory, "protocol", kProtocolItems);
 
+    // Linux device names are long ("/dev/ttyUSB0"): the port has a row of its own, and the whole
+    // name of a longer one ("/dev/serial/by-id/...") is its tooltip.
+    connect(m_pPort, &QComboBox::currentTextChanged, m_pPort, &QWidget::setToolTip);
     auto* mandatoryGrid = new QGridLayout(mandatory);
-    mandatoryGrid->addWidget(Label("Serial Port:", m_pPort), 0, 0);
-    mandatoryGrid->addWidget(Label("Baud Rate:", m_pBaud), 0, 1);
-    mandatoryGrid->addWidget(Label("Protocol:", m_pProtocol), 0, 2);
-    mandatoryGrid->addWidget(m_pPort, 1, 0);
-    mandatoryGrid->addWidget(m_pBaud, 1, 1);
-    mandatoryGrid->addWidget(m_pProtocol, 1, 2);
-    mandatoryGrid->setColumnStretch(0, 5);
-    mandatoryGrid->setColumnStretch(1, 4);
-    mandatoryGrid->setColumnStretch(2, 4);
+    mandatoryGrid->setVerticalSpacing(2);
+    mandatoryGrid->addWidget(Label("Serial Port:", m_pPort), 0, 0, 1, 2);
+    mandatoryGrid->addWidget(m_pPort, 1, 0, 1, 2);
+    mandatoryGrid->addWidget(Label("Baud Rate:", m_pBaud), 2, 0);
+    mandatoryGrid->addWidget(Label("Protocol:", m_pProtocol), 2, 1);
+    mandatoryGrid->addWidget(m_pBaud, 3, 0);
+    mandatoryGrid->addWidget(m_pProtocol, 3, 1);
+    mandatoryGrid->setColumnStretch(0, 1);
+    mandatoryGrid->setColumnStretch(1, 1);
 
     auto* advanced = new QGroupBox(QStringLiteral("Advanced Options"), this);
     m_pChipset = MakeList(advanced, "chipset", kChipsetItems);
@@ -172,18 +175,20 @@ CSerialSettingsDlg::CSerialSettingsDlg(QWidget* parent) : QDialog(parent)
     m_pStopBits->setEnabled(false);
     m_pByteSize->setEnabled(false);
 
+    // Two boxes a row, so that every choice is read whole ("SpaceParity", "OneBit"); the byte
+    // size, one digit, shares the chipset's row.
     auto* advancedGrid = new QGridLayout(advanced);
-    advancedGrid->addWidget(Label("Receiver Chipset:", m_pChipset), 0, 0, 1, 3);
-    advancedGrid->addWidget(m_pChipset, 1, 0, 1, 3);
+    advancedGrid->setVerticalSpacing(2);
+    advancedGrid->addWidget(Label("Receiver Chipset:", m_pChipset), 0, 0);
+    advancedGrid->addWidget(Label("ByteSize:", m_pByteSize), 0, 1);
+    advancedGrid->addWidget(m_pChipset, 1, 0);
+    advancedGrid->addWidget(m_pByteSize, 1, 1);
     advancedGrid->addWidget(Label("Parity:", m_pParity), 2, 0);
     advancedGrid->addWidget(Label("StopBit:", m_pStopBits), 2, 1);
-    advancedGrid->addWidget(Label("ByteSize:", m_pByteSize), 2, 2);
     advancedGrid->addWidget(m_pParity, 3, 0);
     advancedGrid->addWidget(m_pStopBits, 3, 1);
-    advancedGrid->addWidget(m_pByteSize, 3, 2);
-    advancedGrid->setColumnStretch(0, 5);
-    advancedGrid->setColumnStretch(1, 4);
-    advancedGrid->setColumnStretch(2, 4);
+    advancedGrid->setColumnStretch(0, 1);
+    advancedGrid->setColumnStretch(1, 1);
 
     // Our own row rather than a button box, which would reorder the buttons per desktop.
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -371,6 +376,7 @@ void CSerialSettingsDlg::FillControls()
     if (!m_strPort.isEmpty() && !ports.contains(m_strPort)) ports << m_strShownPort;
     m_pPort->clear();
     m_pPort->addItems(ports);
+    for (int i = 0; i < m_pPort->count(); ++i) m_pPort->setItemData(i, m_pPort->itemText(i), Qt::ToolTipRole);
     const int found = m_pPort->findText(m_strShownPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (found >= 0)
         m_pPort->setCurrentIndex(found);

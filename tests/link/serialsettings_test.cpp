@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -394,17 +397,57 @@ TEST(SerialSettings, BoxesHoldTheirItemsInOrderAndOnlyTheLineFormatIsFixed)
     EXPECT_EQ(dlg.findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
 }
 
+// The program's own font (11 pixels) while it lives, then the test font again.
+struct CProgramFont {
+    QFont previous = QApplication::font();
+    CProgramFont()
+    {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        QApplication::setFont(font);
+    }
+    ~CProgramFont() { QApplication::setFont(previous); }
+};
+
+// The width a box gives the text of its current choice.
+int TextRoom(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+}
+
+TEST(SerialSettings, EveryChoiceAndALinuxDeviceNameIsShownWhole)
+{
+    const CProgramFont font;
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00");
+    StoreSettings(byId, 0, 0);
+    CSerialSettingsDlg dlg;
+    ShowAndAnswer(dlg, false, [&](CSerialSettingsDlg& d) {
+        for (const char* name : {"baud", "protocol", "parity", "stopBits", "byteSize", "chipset", "source"}) {
+            QComboBox* box = Box(d, name);
+            for (const QString& item : Items(box))
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(item), TextRoom(box))
+                    << name << " " << item.toStdString();
+        }
+        QComboBox* port = Box(d, "port");
+        EXPECT_LE(port->fontMetrics().horizontalAdvance(QStringLiteral("/dev/ttyUSB10")), TextRoom(port));
+        // Too long for any small screen: said whole in the tooltips of the box and of the item.
+        EXPECT_EQ(port->currentText(), byId);
+        EXPECT_EQ(port->toolTip(), byId);
+        EXPECT_EQ(port->itemData(port->currentIndex(), Qt::ToolTipRole).toString(), byId);
+        // Every part still on the screen.
+        EXPECT_LE(d.sizeHint().height(), 320);
+        // TERVION_WINDOW_PNG=DIR keeps what was shown, to be looked at.
+        if (const QString dir = qEnvironmentVariable("TERVION_WINDOW_PNG"); !dir.isEmpty())
+            d.grab().save(QDir(dir).filePath(QStringLiteral("serialsettings.png")));
+    });
+}
+
 TEST(SerialSettings, FitsTheNarrowScreenEvenWithALongDeviceName)
 {
-    // The program's own font (11 pixels), restored afterwards for the other tests.
-    const QFont previous = QApplication::font();
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
-    struct Restore {
-        QFont font;
-        ~Restore() { QApplication::setFont(font); }
-    } restore{previous};
+    const CProgramFont font;
 
     StoreSettings(QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0"),
                   0, 0);
