@@ -47,7 +47,9 @@ void CSentenceIntake::OnGGA()
 {
     const CGGASentence& gga = m_parser.m_gga;
     // A GGA fix counts only while the latest RMC does not call it void.
-    SetLive(gga.m_nQuality != 0 && m_parser.m_rmc.m_strStatus != "V");
+    const bool fix = gga.m_nQuality != 0 && m_parser.m_rmc.m_strStatus != "V";
+    SetLive(fix);
+    if (fix) ++m_nFixCount;
     if (m_pServices) m_pServices->KeepAwake();
     if (m_pInstruments) {
         m_pInstruments->SetAltitude(m_parser.ShownAltitude());
@@ -76,7 +78,9 @@ void CSentenceIntake::OnGSV()
 void CSentenceIntake::OnRMC()
 {
     const CRMCSentence& rmc = m_parser.m_rmc;
-    SetLive(m_parser.m_gga.m_nQuality > 0 && rmc.m_strStatus != "V");
+    const bool fix = m_parser.m_gga.m_nQuality > 0 && rmc.m_strStatus != "V";
+    SetLive(fix);
+    if (fix) ++m_nFixCount;
     if (m_parser.m_gga.m_nQuality > 0) {
         if (!m_bFix) {
             m_bFix = true;

@@ -29,6 +29,8 @@ public:
     // time-out, a closed source or a lost fix until the next fix. Told to them on a change only.
     bool IsLive() const { return m_bLive; }
     void SetLive(bool live);
+    // Counts the GGA and RMC lines that carried a fix: whoever times the last fix sees it change.
+    unsigned FixCount() const { return m_nFixCount; }
 
     // Settings toggled from the Tools menu and stored by the main frame.
     bool m_bPlaySound = true;
@@ -42,7 +44,8 @@ private:
     CNMEAParser& m_parser;
     const CConnectionState& m_connection;
     bool m_bFix = false;
-    bool m_bLive = true;    // as the sinks start
+    bool m_bLive = true; // as the sinks start
+    unsigned m_nFixCount = 0;
     double m_dEpoch = -1.0; // UTC second of day of the latest GGA or RMC with a usable time
     IInstrumentSink* m_pInstruments = nullptr;
     IMapSink* m_pMap = nullptr;

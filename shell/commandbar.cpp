@@ -1,13 +1,21 @@
 #include "shell/commandbar.h"
 
 #include <QAction>
+#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
+#include <chrono>
 
 #include "shell/commands.h"
 
-CCommandBar::CCommandBar(QWidget* parent) : QToolBar(parent)
+namespace {
+// Small, but whole letters at scale 1: two lines fit the bar's height.
+constexpr int kStatusPixelSize = 9;
+} // namespace
+
+CCommandBar::CCommandBar(QWidget* parent, platform::ITimeSource& time) : QToolBar(parent), m_time(time)
 {
     setObjectName("commandBar");
     setMovable(false);
@@ -16,7 +24,8 @@ CCommandBar::CCommandBar(QWidget* parent) : QToolBar(parent)
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Everything must fit the 240 pixels of the handheld's screen width.
     setStyleSheet("QToolBar { spacing: 0px; padding: 0px; border: none; }"
-                  "QToolButton { padding: 1px 3px; margin: 0px; }"
+                  "QToolButton { padding: 1px 2px; margin: 0px; }"
+                  "QToolButton#buttonStatus { padding: 0px 1px; }"
                   "QToolButton::menu-indicator { image: none; width: 0px; }");
 
     QMenu* gps = AddMenu("GPS");
@@ -72,7 +81,24 @@ CCommandBar::CCommandBar(QWidget* parent) : QToolBar(parent)
     AddItem(wgs, "DDMM.MMMM", cmd::CoordDDMM, true);
     AddItem(wgs, "DDMMSS.SS", cmd::CoordDDMMSS, true);
 
-    // The tool buttons follow the menus directly: a separator costs width.
+    // The link status, as narrow as its longest line; a tap opens the GPS menu.
+    m_pStatus = new QToolButton(this);
+    m_pStatus->setObjectName("buttonStatus");
+    m_pStatus->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_pStatus->setToolTip("Source, logging, fix and the age of the last fix");
+    QFont small = m_pStatus->font();
+    small.setPixelSize(kStatusPixelSize);
+    m_pStatus->setFont(small);
+    connect(m_pStatus, &QToolButton::clicked, this, &CCommandBar::OpenGpsMenu);
+    addWidget(m_pStatus);
+    // No taller than the menu buttons: the bar has the rows the screen leaves and no more.
+    if (QWidget* gps = findChild<QToolButton*>("buttonGPS"))
+        m_pStatus->setFixedHeight(std::max(gps->sizeHint().height(), 2 * QFontMetrics(small).lineSpacing()));
+    RefreshStatus();
+    m_pStatusTimer = m_time.CreateTimer([this] { RefreshStatus(); });
+    m_pStatusTimer->Start(std::chrono::seconds(1), true);
+
+    // The tool buttons follow directly: a separator costs width.
     AddToolButton(cmd::NightOrMap, ":/icons/night.svg", "Night mode");
     AddToolButton(cmd::ZoomIn, ":/icons/zoomin.svg", "Zoom in");
     AddToolButton(cmd::ZoomOut, ":/icons/zoomout.svg", "Zoom out");
@@ -90,7 +116,7 @@ QMenu* CCommandBar::AddMenu(const QString& caption)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // No room for the drop-down arrow's padding on a 240-pixel bar.
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 12);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 4);
     addWidget(button);
     connect(menu, &QMenu::aboutToShow, this, &CCommandBar::MenuAboutToShow);
     m_menus.insert(caption, menu);
@@ -116,7 +142,51 @@ void CCommandBar::AddToolButton(int id, const QString& icon, const QString& tip)
     action->setData(id);
     action->setToolTip(tip);
     action->setEnabled(false);
-    if (QWidget* button = widgetForAction(action)) button->setFixedWidth(24);
+    if (QWidget* button = widgetForAction(action)) button->setFixedWidth(20);
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions.insert(id, action);
+}
+
+CCommandBar::~CCommandBar() = default;
+
+void CCommandBar::SetStatusSource(std::function<CLinkSummary()> source)
+{
+    m_statusSource = std::move(source);
+    RefreshStatus();
+}
+
+QString CCommandBar::StatusText() const { return m_pStatus->text(); }
+
+void CCommandBar::RefreshStatus()
+{
+    const CLinkSummary summary = m_statusSource ? m_statusSource() : CLinkSummary();
+    const auto now = m_time.Now();
+    // Every fix counts, live or not: the age says how long ago the last one came.
+    if (summary.fixCount != m_nFixCount) {
+        m_nFixCount = summary.fixCount;
+        m_bSawFix = true;
+        m_lastFix = now;
+    }
+    const double age = m_bSawFix ? std::chrono::duration<double>(now - m_lastFix).count() : -1.0;
+    const QString source = LinkSourceText(summary);
+    const QString fix = LinkFixText(summary, age);
+    const QString text = source + QStringLiteral("\n") + fix;
+    if (text == m_pStatus->text()) return;
+    m_pStatus->setText(text);
+    const QFontMetrics metrics(m_pStatus->font());
+    // Wide enough for the longest lines the status takes, so the bar does not shift every second.
+    const int width = std::max({metrics.horizontalAdvance(QStringLiteral("RPL x4 LOG")),
+                                metrics.horizontalAdvance(QStringLiteral("no fix 59m")),
+                                metrics.horizontalAdvance(source), metrics.horizontalAdvance(fix)});
+    m_pStatus->setFixedWidth(width + 2); // the 1-pixel padding each side
+}
+
+void CCommandBar::OpenGpsMenu()
+{
+    QMenu* gps = Menu("GPS");
+    QWidget* anchor = findChild<QToolButton*>("buttonGPS");
+    if (!gps || !anchor) return;
+    // Opened upwards from the GPS button, as its own tap would; popup() does not block.
+    const QSize size = gps->sizeHint();
+    gps->popup(anchor->mapToGlobal(QPoint(0, -size.height())));
 }

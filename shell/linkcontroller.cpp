@@ -240,6 +240,21 @@ bool CLinkController::CreateLog()
     return started;
 }
 
+CLinkSummary CLinkController::Summary() const
+{
+    CLinkSummary summary;
+    if (m_pLink->IsOpen())
+        summary.source = m_pLink->IsReplaying()                            ? CLinkSummary::Replay
+                         : m_serialSettings.Source() == SourceKind::Serial ? CLinkSummary::Serial
+                                                                           : CLinkSummary::Network;
+    summary.replayDelay = m_connection.m_nReplayDelay;
+    summary.logging = m_logFile.IsLogging();
+    summary.live = m_intake.IsLive() && summary.source != CLinkSummary::None;
+    summary.fixType = m_parser.m_gsa.m_nFixType;
+    summary.fixCount = m_intake.FixCount();
+    return summary;
+}
+
 void CLinkController::PlaySound(std::string_view name)
 {
     platform::PlaySoundFile(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));

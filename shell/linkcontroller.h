@@ -14,6 +14,7 @@
 #include "link/logsettingsdlg.h"
 #include "link/nmealog.h"
 #include "link/serialsettingsdlg.h"
+#include "shell/linksummary.h"
 
 class CCommandRouter;
 class CNMEAParser;
@@ -67,6 +68,9 @@ public:
     bool SyncClockFromGPS();
     // "Create New...": the save dialog, then the new log; a file that cannot be made is said.
     bool CreateLog();
+
+    // What the command bar's status says: source, logging, fix.
+    CLinkSummary Summary() const;
 
     CConnection& Link() { return *m_pLink; }
     CConnectionState& Connection() { return m_connection; }

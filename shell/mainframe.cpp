@@ -75,6 +75,8 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     RegisterCommands();
 
     connect(m_pLink.get(), &CLinkController::StateChanged, this, &CMainFrame::UpdateCommands);
+    m_pCommandBar->SetStatusSource([this] { return m_pLink->Summary(); });
+    connect(m_pLink.get(), &CLinkController::StateChanged, m_pCommandBar, &CCommandBar::RefreshStatus);
     connect(m_pMap.get(), &CMapController::StateChanged, this, &CMainFrame::UpdateCommands);
     connect(m_pCommandBar, &CCommandBar::CommandTriggered, this, [this](int id) { RunCommand(id); });
     connect(m_pCommandBar, &CCommandBar::MenuAboutToShow, this, &CMainFrame::UpdateCommands);
