@@ -24,6 +24,7 @@
 #include "shell/linkcontroller.h"
 #include "shell/mapcontroller.h"
 #include "shell/waypointcontroller.h"
+#include "shell/windowkeys.h"
 
 // The pictures live in the shell library; a static library's resources must be registered by hand.
 static void InitResources() { Q_INIT_RESOURCE(resources); }
@@ -85,6 +86,7 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &CMainFrame::ShowHelp);
+    InstallWindowKeys(*this);
 
     UpdateCommands();
     // Once the window is up, so that a failure is said over it.
