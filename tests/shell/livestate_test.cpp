@@ -1,7 +1,9 @@
 // The real window's instruments and List page stop looking live when the source ends: a replay
-// that runs out, Stop Replay, and come back with the next fix.
+// that runs out, Stop Replay, and come back with the next fix. TERVION_WINDOW_PNG=DIR keeps
+// what the window showed.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,7 +17,9 @@
 #include "link/intake.h"
 #include "pages/gpsdata.h"
 #include "shell/childview.h"
+#include "shell/commandbar.h"
 #include "shell/commands.h"
+#include "shell/gpssheet.h"
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/faketime.h"
@@ -34,12 +38,24 @@ QString WriteTrip(const QTemporaryDir& dir, int count)
     std::string log;
     for (int i = 0; i < count; ++i) {
         log += Sentence(tervion::Format("GPGGA,12351%d,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", i));
+        log += Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,1.5,0.9,1.2");
         log += Sentence(tervion::Format("GPRMC,12351%d,A,4807.038,N,01131.000,E,010.0,084.4,230394,003.1,W", i));
     }
     const QString path = dir.filePath("trip.nmea");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(log.data(), static_cast<qint64>(log.size()));
     return path;
+}
+
+void Keep(CMainFrame& frame, int page, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TERVION_WINDOW_PNG");
+    if (dir.isEmpty()) return;
+    frame.View().Sheet().setCurrentIndex(page);
+    frame.show();
+    QCoreApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    frame.grab().save(QDir(dir).filePath(name + "-scale" + scale + ".png"));
 }
 
 bool ShowsLive(CMainFrame& frame)
@@ -69,7 +85,10 @@ TEST(LiveState, AReplayThatEndsOrIsStoppedLeavesTheInstrumentsStaleUntilTheNextF
         time.Advance(250ms);
         ASSERT_TRUE(ProcessEventsUntil([&] { return frame.Parser().m_rmc.m_strTime == "123510"; }));
         EXPECT_TRUE(ShowsLive(frame));
-        EXPECT_EQ(frame.View().GPSData().Value("Quality of fix:"), QStringLiteral("GPS fix"));
+        EXPECT_EQ(frame.View().GPSData().Value("Quality of fix:"), QStringLiteral("GPS fix / 3D"));
+        frame.CommandBar().RefreshStatus();
+        EXPECT_EQ(frame.CommandBar().StatusText(), QStringLiteral("RPL x4\n3D 0s"));
+        if (!stop) Keep(frame, 0, "live-fix");
 
         if (stop) {
             frame.RunCommand(cmd::StopReplay);
@@ -83,7 +102,14 @@ TEST(LiveState, AReplayThatEndsOrIsStoppedLeavesTheInstrumentsStaleUntilTheNextF
         EXPECT_FALSE(ShowsLive(frame));
         EXPECT_EQ(frame.View().GPSData().Value("Quality of fix:"), QStringLiteral("no fix"));
         EXPECT_EQ(frame.View().GPSData().Value("Speed:"), QStringLiteral("-- km/h"));
+        EXPECT_TRUE(frame.CommandBar().StatusText().startsWith(QStringLiteral("OFF\nno fix")));
     }
+    Keep(frame, 0, "live-stale");
+    Keep(frame, 2, "live-stale-list");
+    frame.View().Dashboard().SetNightMode(true, true);
+    frame.View().GPSData().SetNightMode(true);
+    Keep(frame, 0, "live-stale-night");
+    Keep(frame, 2, "live-stale-list-night");
 }
 
 } // namespace
