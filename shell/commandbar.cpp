@@ -92,8 +92,8 @@ CCommandBar::CCommandBar(QWidget* parent, platform::ITimeSource& time) : QToolBa
     connect(m_pStatus, &QToolButton::clicked, this, &CCommandBar::OpenGpsMenu);
     addWidget(m_pStatus);
     // No taller than the menu buttons: the bar has the rows the screen leaves and no more.
-    if (QWidget* gps = findChild<QToolButton*>("buttonGPS"))
-        m_pStatus->setFixedHeight(std::max(gps->sizeHint().height(), 2 * QFontMetrics(small).lineSpacing()));
+    if (QWidget* gpsButton = findChild<QToolButton*>("buttonGPS"))
+        m_pStatus->setFixedHeight(std::max(gpsButton->sizeHint().height(), 2 * QFontMetrics(small).lineSpacing()));
     RefreshStatus();
     m_pStatusTimer = m_time.CreateTimer([this] { RefreshStatus(); });
     m_pStatusTimer->Start(std::chrono::seconds(1), true);
