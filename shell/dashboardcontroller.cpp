@@ -12,10 +12,13 @@
 #include "shell/commandrouter.h"
 #include "shell/commands.h"
 #include "shell/gpssheet.h"
+#include "shell/nightstyle.h"
 
 CDashboardController::CDashboardController(CChildView& view, std::function<bool()> linkOpen)
-    : m_view(view), m_linkOpen(std::move(linkOpen))
+    : m_view(view), m_linkOpen(std::move(linkOpen)), m_pNight(new CNightStyle(view))
 {
+    // The dashboard has read the stored night mode by now.
+    m_pNight->Apply(view.Dashboard().IsNightMode());
 }
 
 void CDashboardController::RegisterCommands(CCommandRouter& router)
@@ -38,9 +41,11 @@ void CDashboardController::RegisterCommands(CCommandRouter& router)
                                      const bool night = !page.IsNightMode();
                                      page.SetNightMode(night, true);
                                      m_view.GPSData().SetNightMode(night);
+                                     m_pNight->Apply(night);
                                  },
                                  [=, this] { return dashboardShown() || shown(m_view.ListPage()); },
-                                 {}});
+                                 // The moon stays pressed while it is on.
+                                 [=, this] { return !shown(m_view.MapPage()) && dashboard().IsNightMode(); }});
     // Zoom: the dashboard's full-page presentation (the map's zoom comes with the map).
     router.Add(cmd::ZoomIn, {[=] {
                                  if (dashboardShown()) dashboard().SetExclusive(true);

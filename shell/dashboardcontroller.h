@@ -8,6 +8,7 @@
 
 class CChildView;
 class CCommandRouter;
+class CNightStyle;
 
 class CDashboardController {
 public:
@@ -22,4 +23,5 @@ public:
 private:
     CChildView& m_view;
     std::function<bool()> m_linkOpen;
+    CNightStyle* m_pNight; // a child of the view
 };

@@ -87,6 +87,7 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &CMainFrame::ShowHelp);
     InstallWindowKeys(*this);
+    m_pCommandBar->Action(cmd::NightOrMap)->setCheckable(true); // pressed while night mode is on
 
     UpdateCommands();
     // Once the window is up, so that a failure is said over it.
