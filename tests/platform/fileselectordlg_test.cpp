@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <functional>
 #include <unistd.h>
 
@@ -84,6 +85,25 @@ protected:
     }
 
     // The folder path as the selector writes it: leading and trailing '/'.
+    // Every entry of each folder from / down to folder and of their subfolders, save those of
+    // the one left out (counted as one): what a lazy opening of folder may read at most.
+    static std::int64_t EntriesOnTheWay(const QString& folder, const QString& leftOut)
+    {
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        std::int64_t count = 0;
+        for (QDir dir(folder);;) {
+            const QFileInfoList entries = dir.entryInfoList(all);
+            count += entries.size();
+            for (const QFileInfo& entry : entries)
+                if (entry.isDir())
+                    count += entry.absoluteFilePath() == QFileInfo(leftOut).absoluteFilePath()
+                                 ? 1
+                                 : QDir(entry.absoluteFilePath()).entryList(all).size();
+            if (dir.isRoot() || !dir.cdUp()) break;
+        }
+        return count;
+    }
+
     QString Folder(const QString& relative) const
     {
         return QDir::cleanPath(m_root.path() + "/" + relative) + "/";
@@ -179,8 +199,10 @@ TEST_F(FileSelector, AFolderOfManyFoldersIsReadOnlyWhenOpened)
     EXPECT_FALSE(folders.At(index).read);
     EXPECT_EQ(many->childCount(), 0);
     EXPECT_EQ(many->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    // The whole opening read fewer entries than that one folder holds.
-    EXPECT_LT(folders.EntriesRead(), kMany);
+    // The opening read no more than the folders on the way to the data folder and their
+    // subfolders hold, "many" aside (looked at for its first subfolder only): however crowded
+    // the temporary folder of the machine is, its thousands of entries are not read.
+    EXPECT_LE(folders.EntriesRead(), EntriesOnTheWay(m_root.filePath("data"), m_root.filePath("many")));
 
     const std::int64_t before = folders.EntriesRead();
     many->setExpanded(true);
