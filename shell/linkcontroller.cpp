@@ -97,9 +97,9 @@ void CLinkController::RegisterCommands(CCommandRouter& router)
                         [this, delay = delay] { return m_connection.m_nReplayDelay == delay; }});
     router.Add(cmd::StopReplay, {[this] { ClosePort(); }, [=] { return open() && replaying(); }, {}});
     router.Add(cmd::Replay, {[this] {
-                                 if (std::optional<QString> file = m_chooser.ChooseOpenFile(
-                                         "NMEA Log Files (*.nmea);;All Files (*)", "*.nmea",
-                                         "Select log file to replay..."))
+                                 if (std::optional<QString> file =
+                                         m_chooser.ChooseOpenFile("NMEA Log Files (*.nmea);;All Files (*)",
+                                                                  "*.nmea", "Select log file to replay..."))
                                      StartReplay(*file);
                              },
                              {},
