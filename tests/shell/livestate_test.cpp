@@ -41,7 +41,7 @@ QString WriteTrip(const QTemporaryDir& dir, int count)
         log += Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,1.5,0.9,1.2");
         log += Sentence(tervion::Format("GPRMC,12351%d,A,4807.038,N,01131.000,E,010.0,084.4,230394,003.1,W", i));
     }
-    const QString path = dir.filePath("trip.nmea");
+    QString path = dir.filePath("trip.nmea");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(log.data(), static_cast<qint64>(log.size()));
     return path;
