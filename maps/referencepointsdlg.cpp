@@ -16,18 +16,11 @@
 
 #include "base/numtext.h"
 #include "maps/mapinfo.h"
+#include "platform/dialogparts.h"
 #include "platform/messagebox.h"
 #include "platform/shorttext.h"
 
 namespace {
-
-// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
-QPushButton* SmallButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
-    return button;
-}
 
 const QString kCaption = QStringLiteral("Reference Points");
 
@@ -122,13 +115,13 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     pixel->addWidget(yLabel);
     pixel->addWidget(m_pMapY, 1);
 
-    auto* add = SmallButton("Add", this);
+    auto* add = platform::SmallButton("Add", this);
     add->setObjectName("add");
     add->setAutoDefault(false);
-    m_pUpdate = SmallButton("Update", this);
+    m_pUpdate = platform::SmallButton("Update", this);
     m_pUpdate->setObjectName("update");
     m_pUpdate->setAutoDefault(false);
-    m_pRemove = SmallButton("Remove", this);
+    m_pRemove = platform::SmallButton("Remove", this);
     m_pRemove->setObjectName("remove");
     m_pRemove->setAutoDefault(false);
     m_pUpdate->setEnabled(false);
@@ -142,13 +135,7 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     m_pList->setObjectName("pointList");
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({"Name", "PositionPair"});
-    m_pList->setRootIsDecorated(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
+    platform::MakeRowList(*m_pList);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QList<QTreeWidgetItem*> rows;
     for (const CPositionPair& pair : m_points)
@@ -156,10 +143,10 @@ CReferencePointsDlg::CReferencePointsDlg(const CPositionPairList& points, const 
     m_pList->addTopLevelItems(rows);
     for (int column = 0; column < 2; ++column) m_pList->resizeColumnToContents(column);
 
-    auto* ok = SmallButton("OK", this);
+    auto* ok = platform::SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = SmallButton("Cancel", this);
+    auto* cancel = platform::SmallButton("Cancel", this);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
     auto* closing = new QHBoxLayout;

@@ -9,18 +9,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/dialogparts.h"
 #include "platform/filechooser.h"
 #include "platform/shorttext.h"
 
 namespace {
-
-// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
-QPushButton* SmallButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
-    return button;
-}
 
 // The standard dialog's filter for map images, as "Add New Map..." offers them.
 const QString kImageFilter = QStringLiteral("Raster Maps (*.bmp *.gif *.png *.jpg *.jpeg);;All Files (*)");
@@ -39,7 +32,7 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     m_pName->setObjectName("name");
     m_pMapfile = new QLineEdit(this);
     m_pMapfile->setObjectName("mapfile");
-    m_pBrowse = SmallButton("...", this);
+    m_pBrowse = platform::SmallButton("...", this);
     m_pBrowse->setObjectName("browse");
     m_pBrowse->setAutoDefault(false);
     m_pBrowse->setMaximumWidth(m_pBrowse->minimumWidth());
@@ -58,16 +51,16 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     grid->addWidget(m_pBrowse, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    m_pUpdate = SmallButton("Update", this);
+    m_pUpdate = platform::SmallButton("Update", this);
     m_pUpdate->setObjectName("update");
     m_pUpdate->setAutoDefault(false);
-    m_pRemove = SmallButton("Remove", this);
+    m_pRemove = platform::SmallButton("Remove", this);
     m_pRemove->setObjectName("remove");
     m_pRemove->setAutoDefault(false);
-    auto* cancel = SmallButton("Cancel", this);
+    auto* cancel = platform::SmallButton("Cancel", this);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
-    auto* ok = SmallButton("OK", this);
+    auto* ok = platform::SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -80,13 +73,7 @@ CSelectMapDlg::CSelectMapDlg(const CMapList& maps, platform::IFileChooser& choos
     m_pList->setObjectName("mapList");
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({"Name of Map", "Calibrated"});
-    m_pList->setRootIsDecorated(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
+    platform::MakeRowList(*m_pList);
     m_pList->setColumnWidth(0, 155);
     m_pList->setColumnWidth(1, 75);
     QList<QTreeWidgetItem*> rows;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/numtext.h"
+#include "platform/dialogparts.h"
 #include "platform/messagebox.h"
 #include "platform/shorttext.h"
 #include "platform/waitcursor.h"
@@ -92,12 +93,10 @@ private:
 
 namespace {
 
-// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
+// Enter in a field must not press a button: OK would commit everything at once.
 QPushButton* SmallButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
-    // Enter in a field must not press a button: OK would commit everything at once.
+    QPushButton* button = platform::SmallButton(text, parent);
     button->setAutoDefault(false);
     return button;
 }
@@ -219,14 +218,8 @@ CEditWaypointsDlg::CEditWaypointsDlg(const CWaypointList& list, CoordFormat form
 
     m_pList = new QTreeView(this);
     m_pList->setObjectName("waypointList");
-    m_pList->setRootIsDecorated(false);
+    platform::MakeRowList(*m_pList);
     m_pList->setItemsExpandable(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
     m_pList->header()->setSectionsMovable(false);
     // A UTM position is wider than the screen: the list scrolls sideways rather than cut it.
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/numtext.h"
+#include "platform/dialogparts.h"
 #include "platform/shorttext.h"
 
 namespace {
@@ -36,14 +37,6 @@ QString DistanceText(double metres, UnitSystem units)
                                                   d, unit));
 }
 
-// The 240-pixel screen has no room for the style's minimum button width: as wide as the text.
-QPushButton* SmallButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
-    return button;
-}
-
 } // namespace
 
 CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current, CoordFormat format,
@@ -60,13 +53,7 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     m_pList->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     m_pList->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     m_pList->headerItem()->setTextAlignment(kDistanceColumn, Qt::AlignRight | Qt::AlignVCenter);
-    m_pList->setRootIsDecorated(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
+    platform::MakeRowList(*m_pList);
     m_pList->header()->setSectionsMovable(false);
     // The distance is short and what one sorts by: beside the name, before the wide position.
     m_pList->header()->moveSection(kDistanceColumn, 1);
@@ -90,14 +77,14 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     m_pSort->setToolTip("Order of the rows");
     m_pSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    auto* ok = SmallButton("OK", this);
+    auto* ok = platform::SmallButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = SmallButton("Cancel", this);
+    auto* cancel = platform::SmallButton("Cancel", this);
     cancel->setObjectName("cancel");
     connect(cancel, &QPushButton::clicked, this, &CSelectWaypointDlg::reject);
     // Navigation can be stopped without editing the waypoints.
-    m_pClear = SmallButton("Clear", this);
+    m_pClear = platform::SmallButton("Clear", this);
     m_pClear->setObjectName("clear");
     m_pClear->setEnabled(current != nullptr);
     connect(ok, &QPushButton::clicked, this, &CSelectWaypointDlg::accept);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/dialogparts.h"
 #include "platform/shorttext.h"
 
 namespace {
@@ -15,10 +16,10 @@ namespace {
 // Far more than anyone types on a handheld, far less than what makes the wrapping layout crawl.
 constexpr qsizetype kEditableLength = qsizetype{64} * 1024;
 
+// Enter in the text must not press a button.
 QPushButton* SmallButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
+    QPushButton* button = platform::SmallButton(text, parent);
     button->setAutoDefault(false);
     return button;
 }
