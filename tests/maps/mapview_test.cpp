@@ -15,6 +15,7 @@
 #include "platform/registrykey.h"
 #include "support/mappage.h"
 #include "support/seams.h"
+#include "support/storedvalue.h"
 
 using namespace std::chrono_literals;
 using mappage::At;
@@ -382,21 +383,9 @@ TEST(MapView, ArrowKeysStepAQuarterPageWithinTheMap)
     EXPECT_EQ(page.view.Cursor(), QPoint(990, 967));
 }
 
-std::optional<QByteArray> Stored(const char* name)
-{
-    CRegistryKey key(kMapsKey, false);
-    char buffer[32] = {};
-    qsizetype size = sizeof buffer;
-    if (!key.ReadBinary(QLatin1String(name), buffer, size)) return std::nullopt;
-    return QByteArray(buffer, size);
-}
+std::optional<QByteArray> Stored(const char* name) { return storedvalue::Bytes(kMapsKey, name); }
 
-QByteArray Int32s(std::initializer_list<std::int32_t> values)
-{
-    QByteArray bytes;
-    for (std::int32_t v : values) bytes.append(reinterpret_cast<const char*>(&v), 4);
-    return bytes;
-}
+using storedvalue::Int32s;
 
 TEST(MapView, SettingsAreWrittenWithTheirSizesAndReadBack)
 {

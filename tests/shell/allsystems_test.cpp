@@ -21,22 +21,15 @@
 #include "shell/linkcontroller.h"
 #include "shell/mainframe.h"
 #include "support/nmeatext.h"
+#include "support/storedvalue.h"
 
 namespace {
 
 const QString kSerialKey = QStringLiteral("Software\\Tervion\\SerialPort");
 
-// The stored bytes of a value, or nothing when it is missing.
-std::optional<QByteArray> Stored(const char* name)
-{
-    CRegistryKey key(kSerialKey, false);
-    char buffer[16] = {};
-    qsizetype size = sizeof buffer;
-    if (!key.ReadBinary(QLatin1String(name), buffer, size)) return std::nullopt;
-    return QByteArray(buffer, size);
-}
+std::optional<QByteArray> Stored(const char* name) { return storedvalue::Bytes(kSerialKey, name); }
 
-QByteArray Int32(int value) { return QByteArray(reinterpret_cast<const char*>(&value), sizeof value); }
+QByteArray Int32(int value) { return storedvalue::Int32s({value}); }
 
 bool Checked(CMainFrame& frame)
 {

@@ -20,22 +20,16 @@
 #include "shell/commands.h"
 #include "shell/mainframe.h"
 #include "support/nmeatext.h"
+#include "support/storedvalue.h"
 #include "support/testdata.h"
 
 namespace {
 
 const QString kSerialKey = QStringLiteral("Software\\Tervion\\SerialPort");
 
-std::optional<QByteArray> Stored(const char* name)
-{
-    CRegistryKey key(kSerialKey, false);
-    char buffer[16] = {};
-    qsizetype size = sizeof buffer;
-    if (!key.ReadBinary(QLatin1String(name), buffer, size)) return std::nullopt;
-    return QByteArray(buffer, size);
-}
+std::optional<QByteArray> Stored(const char* name) { return storedvalue::Bytes(kSerialKey, name); }
 
-QByteArray Int32(int value) { return QByteArray(reinterpret_cast<const char*>(&value), sizeof value); }
+QByteArray Int32(int value) { return storedvalue::Int32s({value}); }
 
 bool Checked(CMainFrame& frame)
 {
