@@ -10,6 +10,7 @@
 
 #include "geo/units.h"
 #include "instruments/pagepicture.h"
+#include "platform/canvas.h"
 #include "platform/registrykey.h"
 
 namespace {
@@ -300,11 +301,11 @@ void CDashboard::paintEvent(QPaintEvent*)
     // The instruments cover rows 4 to 243; around them the page shows the bands of the picture
     // they are cut from (so the rims of the wells run on without a seam), below the picture its
     // bottom colour, all inverted in night mode like the instruments.
-    const qreal dpr = devicePixelRatioF();
+    QPainter p(this);
+    const qreal dpr = CCanvas::PaintRatio(p);
     const int id = m_bExclusive ? pagepicture::kOneWell : pagepicture::kSixWells;
     const QImage& picture = pagepicture::Picture(id, dpr);
     QColor strip = picture.pixelColor(0, picture.height() - 1);
-    QPainter p(this);
     if (!m_bNightMode) {
         p.fillRect(rect(), strip);
         p.drawImage(QPointF(0, 0), picture);

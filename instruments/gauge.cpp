@@ -243,18 +243,18 @@ QPoint CGauge::PictureOrigin() const
     return parentWidget() ? geometry().topLeft() : QPoint(0, 0);
 }
 
-bool CGauge::StaticIsCurrent() const
+bool CGauge::StaticIsCurrent(qreal dpr) const
 {
     return m_pStatic && !m_bStaticDirty && m_pStatic->Size() == size() &&
-           m_pStatic->DevicePixelRatio() == devicePixelRatioF() && m_staticOrigin == PictureOrigin();
+           m_pStatic->DevicePixelRatio() == dpr && m_staticOrigin == PictureOrigin();
 }
 
-QImage CGauge::Render()
+QImage CGauge::Render(qreal dpr)
 {
     SyncGeometry();
     if (width() <= 0 || height() <= 0) return QImage();
-    const qreal dpr = devicePixelRatioF();
-    if (!StaticIsCurrent()) {
+    if (dpr <= 0.0) dpr = devicePixelRatioF();
+    if (!StaticIsCurrent(dpr)) {
         m_pStatic.reset();
         m_pStatic = std::make_unique<CCanvas>(size(), dpr);
         m_staticOrigin = PictureOrigin();
@@ -307,8 +307,9 @@ void CGauge::InvalidateStatic()
 
 void CGauge::paintEvent(QPaintEvent*)
 {
-    const QImage image = Render();
     QPainter painter(this);
+    // At the scale the page is shown at, so that a window larger than the page stays sharp.
+    const QImage image = Render(CCanvas::PaintRatio(painter));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), image);
 }

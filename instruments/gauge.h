@@ -62,7 +62,7 @@ public:
 
     // The finished image of the next paint, at the widget's size and pixel ratio (tests and
     // screenshots use it; paintEvent shows exactly this).
-    QImage Render();
+    QImage Render(qreal dpr = 0.0);
     // How often the static layer has been rendered (it must happen only when it was dirtied).
     int StaticRenderCount() const { return m_nStaticRenders; }
     bool IsStaticDirty() const { return m_bStaticDirty; }
@@ -114,7 +114,7 @@ private:
     QPoint m_staticOrigin; // where in the page picture the static layer was cut from
     // Geometry from the current size (resize events of hidden widgets come only when shown).
     void SyncGeometry();
-    bool StaticIsCurrent() const;
+    bool StaticIsCurrent(qreal dpr) const;
     QPoint PictureOrigin() const;
     // Tap-and-hold recognition.
     QPoint m_pressPos;

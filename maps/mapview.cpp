@@ -440,8 +440,8 @@ void CMapView::InstallImage(QImage image)
 
 void CMapView::paintEvent(QPaintEvent*)
 {
-    const QImage image = Render();
     QPainter painter(this);
+    const QImage image = Render(CCanvas::PaintRatio(painter));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), image);
 }

@@ -353,8 +353,8 @@ QImage CGPSData::Render(qreal dpr) const
 
 void CGPSData::paintEvent(QPaintEvent* event)
 {
-    const QImage image = Render(devicePixelRatioF());
     QPainter p(this);
+    const QImage image = Render(CCanvas::PaintRatio(p));
     p.setClipRegion(event->region());
     p.drawImage(QPointF(0, 0), image);
 }

@@ -291,3 +291,11 @@ QFont CCanvas::GaugeFont(int points, int weight)
     font.setStrikeOut(false);
     return font;
 }
+
+qreal CCanvas::PaintRatio(const QPainter& painter)
+{
+    // The device transformation holds both the device's pixel ratio and any scaling of the
+    // painter (a page shown enlarged); pages are only ever scaled alike in both directions.
+    const qreal scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    return scale > 0.0 ? scale : 1.0;
+}

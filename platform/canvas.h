@@ -93,6 +93,10 @@ public:
     // The colour of a logical pixel (the device pixel at its top-left corner).
     QColor Pixel(int x, int y) const;
 
+    // The device pixel ratio to draw a canvas at for this painter: the device's own times the
+    // scale the painter enlarges by (a page shown scaled in the window).
+    static qreal PaintRatio(const QPainter& painter);
+
     // The font of the instruments: Arial (Liberation Sans where installed) with a character
     // height of points x 96 / 72 logical pixels (96 logical pixels per inch on every screen).
     static QFont GaugeFont(int points, int weight);
