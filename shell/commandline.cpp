@@ -4,10 +4,11 @@
 
 const char* CCommandLine::Usage()
 {
-    return "usage: tervion [--settings FILE] [--data-dir DIR] [--scale N] [--demo]\n"
+    return "usage: tervion [--settings FILE] [--data-dir DIR] [--scale N] [--fullscreen] [--demo]\n"
            "  --settings FILE  keep the settings in FILE instead of ~/.config/Tervion/Tervion.ini\n"
            "  --data-dir DIR   keep waypoints, maps and logs in DIR instead of ~/Documents/Tervion\n"
            "  --scale N        enlarge the whole window N times (1 to 8) for desktop screens\n"
+           "  --fullscreen     fill the screen; the pages are drawn at the largest scale that fits\n"
            "  --demo           replay the bundled demo trip, with settings and data of its own\n";
 }
 
@@ -51,6 +52,8 @@ std::optional<CCommandLine> CCommandLine::Parse(const QStringList& args, QString
                 return std::nullopt;
             }
             line.scale = scale;
+        } else if (arg == "--fullscreen" && !hasInlineValue) {
+            line.fullScreen = true;
         } else if (arg == "--demo" && !hasInlineValue) {
             line.demo = true;
         } else {

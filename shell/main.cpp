@@ -76,7 +76,10 @@ int main(int argc, char** argv)
     {
         CMainFrame frame;
         QObject::connect(&watcher, &CSignalWatcher::Terminate, &frame, &CMainFrame::Quit);
-        frame.show();
+        if (line->fullScreen)
+            frame.SetFullScreen(true);
+        else
+            frame.show();
         if (line->demo) frame.StartDemo(platform::ResourceFile("demo/trip.nmea"));
         result = QApplication::exec();
     }

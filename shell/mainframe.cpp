@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "instruments/dashboard.h"
@@ -19,6 +21,7 @@
 #include "shell/commandbar.h"
 #include "shell/commands.h"
 #include "shell/dashboardcontroller.h"
+#include "shell/fitview.h"
 #include "shell/framefilechooser.h"
 #include "shell/gpssheet.h"
 #include "shell/linkcontroller.h"
@@ -40,10 +43,24 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     setWindowTitle("Tervion");
     setWindowIcon(QIcon(":/icons/tervion.svg"));
 
-    m_pCommandBar = new CCommandBar(this);
-    addToolBar(Qt::BottomToolBarArea, m_pCommandBar);
-    m_pChildView = new CChildView(this);
-    setCentralWidget(m_pChildView);
+    // The pages, their tabs and the command bar make one panel of the handheld's screen size,
+    // which the fit view shows at the largest scale the window allows.
+    auto* panel = new QWidget;
+    panel->setObjectName("panel");
+    m_pChildView = new CChildView(panel);
+    m_pCommandBar = new CCommandBar(panel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pChildView);
+    layout->addWidget(m_pCommandBar);
+    // The tabs and the bar share what the pages leave of the screen; a style with larger tabs
+    // makes the panel taller rather than a page shorter.
+    m_pCommandBar->setFixedHeight(
+        std::max(m_pCommandBar->sizeHint().height(), CChildView::kScreenHeight - m_pChildView->height()));
+    panel->setFixedSize(CChildView::kPageWidth, m_pChildView->height() + m_pCommandBar->height());
+    m_pFitView = new CFitView(panel, this);
+    setCentralWidget(m_pFitView);
 
     m_pFileChooser = std::make_unique<CFrameFileChooser>(this);
     m_pLink = std::make_unique<CLinkController>(this, m_parser, m_intake, m_connection, *m_pFileChooser);
@@ -92,13 +109,9 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     UpdateCommands();
     // Once the window is up, so that a failure is said over it.
     if (m_pLink->AutoConnect()) QTimer::singleShot(0, this, [this] { m_pLink->OpenPort(); });
-    // A fixed window of the handheld's size; --scale enlarges it as a whole.
-    // The tabs and the bar share what the pages leave of the screen; a style with larger tabs
-    // makes the window taller rather than a page shorter.
-    m_pCommandBar->setFixedHeight(
-        std::max(m_pCommandBar->sizeHint().height(), CChildView::kScreenHeight - m_pChildView->height()));
-    adjustSize();
-    setFixedSize(CChildView::kPageWidth, sizeHint().height());
+    // The handheld's size to start with; --scale enlarges it as a whole, and a larger window
+    // (resized, maximised, full screen) shows the panel at a larger scale.
+    resize(m_pFitView->minimumSize());
 }
 
 CMainFrame::~CMainFrame()
@@ -175,6 +188,19 @@ void CMainFrame::SetCoordFormat(CoordFormat format)
 }
 
 int CMainFrame::OnLine(std::string_view line) { return m_intake.HandleLine(line); }
+
+void CMainFrame::SetFullScreen(bool on)
+{
+    if (on == isFullScreen()) return;
+    if (on) {
+        m_normalGeometry = geometry();
+        if (const QScreen* where = screen()) setGeometry(where->geometry());
+        showFullScreen();
+    } else {
+        showNormal();
+        if (m_normalGeometry.isValid()) setGeometry(m_normalGeometry);
+    }
+}
 
 void CMainFrame::StartDemo(const QString& file)
 {

@@ -19,6 +19,7 @@
 class CChildView;
 class CCommandBar;
 class CDashboardController;
+class CFitView;
 class CFrameFileChooser;
 class CLinkController;
 class CMapController;
@@ -37,6 +38,9 @@ public:
     void Quit();
     // The demo: replays the bundled trip and starts it over at its end.
     void StartDemo(const QString& file);
+    // Fills the screen (a kiosk in a car or on a boat) or goes back to the window it was; the
+    // panel is drawn at the largest scale that fits. Also where no window manager does it.
+    void SetFullScreen(bool on);
 
     // Runs a command as if its item was chosen; false when it is disabled or has no route.
     bool RunCommand(int id);
@@ -48,6 +52,7 @@ public:
     CSentenceIntake& Intake() { return m_intake; }
     CChildView& View() { return *m_pChildView; }
     CCommandBar& CommandBar() { return *m_pCommandBar; }
+    CFitView& FitView() { return *m_pFitView; }
     const CCommandRouter& Commands() const { return m_commands; }
     CLinkController& ReceiverLink() { return *m_pLink; }
     CWaypointController& Waypoints() { return *m_pWaypoints; }
@@ -70,6 +75,8 @@ private:
 
     CCommandBar* m_pCommandBar = nullptr;
     CChildView* m_pChildView = nullptr;
+    CFitView* m_pFitView = nullptr;
+    QRect m_normalGeometry; // where the window was before it filled the screen
     CNMEAParser m_parser;
     CConnectionState m_connection;
     CSentenceIntake m_intake;

@@ -63,10 +63,5 @@ void InstallWindowKeys(CMainFrame& frame)
     AddKeys(frame, {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
             [&frame] { frame.RunCommand(cmd::ZoomOut); });
 
-    AddKeys(frame, {QKeySequence(Qt::Key_F11)}, [&frame] {
-        if (frame.isFullScreen())
-            frame.showNormal();
-        else
-            frame.showFullScreen();
-    });
+    AddKeys(frame, {QKeySequence(Qt::Key_F11)}, [&frame] { frame.SetFullScreen(!frame.isFullScreen()); });
 }

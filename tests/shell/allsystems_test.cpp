@@ -129,7 +129,7 @@ TEST(AllSystems, TheOtherPortSettingsKeepTheirBytes)
 // What the monitor holds, newest first, one line each.
 QStringList MonitorLines(CMainFrame& frame)
 {
-    auto* monitor = frame.findChild<QPlainTextEdit*>("monitor");
+    auto* monitor = frame.View().findChild<QPlainTextEdit*>("monitor");
     EXPECT_NE(monitor, nullptr);
     if (!monitor) return {};
     frame.View().DataLog().Refresh(); // the view takes new lines on a short timer
@@ -183,8 +183,8 @@ TEST(AllSystems, EveryTalkersLinesAreOfTheirTypeForTheMonitor)
         CMainFrame frame;
         // Only this box ticked ("others" is, from the start).
         if (std::string(box) != "showOthers") {
-            frame.findChild<QCheckBox*>("showOthers")->click();
-            frame.findChild<QCheckBox*>(box)->click();
+            frame.View().findChild<QCheckBox*>("showOthers")->click();
+            frame.View().findChild<QCheckBox*>(box)->click();
         }
         QStringList expected;
         for (const Line& line : lines) {

@@ -220,7 +220,7 @@ TEST(MainFrame, CoordinateItemsAreExclusive)
 TEST(MainFrame, LinesReachTheMonitorOnlyWhenTheirTypeIsTicked)
 {
     CMainFrame frame;
-    auto* monitor = frame.findChild<QPlainTextEdit*>("monitor");
+    auto* monitor = frame.View().findChild<QPlainTextEdit*>("monitor");
     ASSERT_NE(monitor, nullptr);
     const std::string proprietary = "$PSRFTXT,Version GSW3.2.2\r\n";
     frame.OnLine(GGA(1));
@@ -228,8 +228,8 @@ TEST(MainFrame, LinesReachTheMonitorOnlyWhenTheirTypeIsTicked)
     frame.View().DataLog().Refresh(); // the view takes new lines on a short timer
     EXPECT_EQ(monitor->toPlainText(), "$PSRFTXT,Version GSW3.2.2\n");
 
-    frame.findChild<QCheckBox*>("showGGA")->click();
-    frame.findChild<QCheckBox*>("showOthers")->click();
+    frame.View().findChild<QCheckBox*>("showGGA")->click();
+    frame.View().findChild<QCheckBox*>("showOthers")->click();
     frame.OnLine(GGA(1));
     frame.OnLine(proprietary);
     frame.OnLine(GGA(0));

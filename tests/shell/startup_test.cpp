@@ -64,25 +64,27 @@ void ExpectCleanExit(QProcess& program, const char* what)
 TEST(CommandLine, ReadsItsOptions)
 {
     QString error;
-    auto line = CCommandLine::Parse({"--settings", "/tmp/a.ini", "--data-dir=/tmp/d", "--scale", "3", "--demo"},
-                                    error);
+    auto line = CCommandLine::Parse(
+        {"--settings", "/tmp/a.ini", "--data-dir=/tmp/d", "--scale", "3", "--demo", "--fullscreen"}, error);
     ASSERT_TRUE(line) << error.toStdString();
     EXPECT_EQ(line->settingsFile, "/tmp/a.ini");
     EXPECT_EQ(line->dataDir, "/tmp/d");
     EXPECT_EQ(line->scale, 3);
     EXPECT_TRUE(line->demo);
+    EXPECT_TRUE(line->fullScreen);
 
     auto plain = CCommandLine::Parse({}, error);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->scale, 1);
     EXPECT_FALSE(plain->demo);
+    EXPECT_FALSE(plain->fullScreen);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow)
 {
     const QStringList bad[] = {{"--scale"},      {"--scale", "0"}, {"--scale", "1.5"}, {"--scale", "9"},
                                {"--scale", "x"}, {"--settings"},   {"--data-dir="},    {"--bogus"},
-                               {"file.nmea"},    {"--demo=yes"}};
+                               {"file.nmea"},    {"--demo=yes"},   {"--fullscreen=1"}};
     for (const QStringList& args : bad) {
         QString error;
         EXPECT_FALSE(CCommandLine::Parse(args, error)) << args.join(' ').toStdString();

@@ -1,14 +1,24 @@
-// The main window's size: it fits the handheld's 240 x 320 screen at scale 1, every page keeping
-// its layout. TERVION_WINDOW_PNG=DIR writes what the tests rendered.
+// The main window's size: it fits the handheld's 240 x 320 screen at scale 1 and keeps every
+// page's layout when it is made larger. TERVION_WINDOW_PNG=DIR writes what the tests rendered.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QGraphicsProxyWidget>
 #include <QImage>
+#include <QMenu>
+#include <QScreen>
 #include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
+#include "instruments/dashboard.h"
 #include "shell/childview.h"
 #include "shell/commandbar.h"
+#include "shell/fitview.h"
 #include "shell/gpssheet.h"
 #include "shell/mainframe.h"
 
@@ -36,6 +46,105 @@ TEST(Window, FitsTheHandheldScreenAtScaleOne)
         EXPECT_EQ(sheet.widget(i)->size(), QSize(240, 268)) << i;
         Keep(frame, "window-page" + QString::number(i));
     }
+}
+
+// A larger window shows the panel at the largest scale in eighths that fits, centred, and the
+// pages draw their pictures at that scale instead of enlarging the small ones.
+TEST(Window, LargerWindowDrawsThePagesAtTheFittedScale)
+{
+    struct Case {
+        QSize window;
+        qreal scale;
+    };
+    for (const Case& c : {Case{{480, 700}, 2.0}, Case{{300, 400}, 1.25}, Case{{1000, 400}, 1.25}}) {
+        CMainFrame frame;
+        frame.show();
+        frame.resize(c.window);
+        QApplication::processEvents();
+        ASSERT_EQ(frame.FitView().Scale(), c.scale) << c.window.width();
+        const QRect panel = frame.FitView().PanelRect();
+        EXPECT_EQ(panel.size(), QSize(qRound(240 * c.scale), qRound(320 * c.scale)));
+        EXPECT_EQ(panel.center().x(), frame.FitView().rect().center().x());
+        // The page itself keeps its layout.
+        EXPECT_EQ(frame.View().Dashboard().size(), QSize(240, 268));
+
+        const QImage shown = frame.FitView().grab().toImage();
+        CGauge& big = frame.View().Dashboard().BigInstrument();
+        const QImage sharp = big.Render(c.scale);
+        const QPoint at = panel.topLeft() + QPointF(big.mapTo(&frame.View(), QPoint(0, 0)) * c.scale).toPoint();
+        const QImage part = shown.copy(QRect(at, sharp.size())).convertToFormat(QImage::Format_RGB32);
+        const QImage want = sharp.convertToFormat(QImage::Format_RGB32);
+        int differ = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) differ += part.pixel(x, y) != want.pixel(x, y);
+        EXPECT_LT(differ, want.width() * want.height() / 100) << c.window.width();
+        Keep(frame,
+             "window-resized-" + QString::number(c.window.width()) + "x" + QString::number(c.window.height()));
+    }
+}
+
+TEST(Window, WhatThePagesOpenIsAWindowOfItsOwn)
+{
+    CMainFrame frame;
+    frame.show();
+    QDialog dialog(&frame.View().Dashboard());
+    QMenu menu(&frame.View().Dashboard());
+    menu.addAction("item");
+    dialog.show();
+    menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.graphicsProxyWidget(), nullptr);
+    EXPECT_EQ(menu.graphicsProxyWidget(), nullptr);
+    menu.close();
+}
+
+// A command bar menu opens against its button, above it when the screen ends below, however
+// large the panel is drawn (Qt alone offsets it by the menu's unscaled height).
+TEST(Window, ACommandMenuOpensAgainstItsButtonAtAnyScale)
+{
+    const QSize whole = QApplication::primaryScreen()->availableGeometry().size();
+    for (const QSize window : {QSize(240, 320), QSize(480, 640), whole}) {
+        CMainFrame frame;
+        frame.show();
+        frame.resize(window);
+        QApplication::processEvents();
+        auto* button = frame.CommandBar().findChild<QToolButton*>("buttonGPS");
+        ASSERT_NE(button, nullptr);
+        QRect menuRect;
+        QTimer::singleShot(0, [&menuRect, button] {
+            menuRect = button->menu()->geometry();
+            button->menu()->close();
+        });
+        button->showMenu();
+        const QPoint top = button->mapToGlobal(QPoint(0, 0));
+        const QPoint bottom = button->mapToGlobal(QPoint(button->width(), button->height()));
+        const QRect screen = button->screen()->availableGeometry();
+        if (bottom.y() + menuRect.height() <= screen.bottom() + 1)
+            EXPECT_EQ(menuRect.top(), bottom.y()) << window.width();
+        else
+            EXPECT_EQ(menuRect.bottom() + 1, top.y()) << window.width();
+        EXPECT_EQ(menuRect.left(), top.x()) << window.width();
+    }
+}
+
+TEST(Window, FullScreenFillsTheScreenAndGoesBack)
+{
+    CMainFrame frame;
+    frame.show();
+    QApplication::processEvents();
+    const QRect screen = frame.screen()->geometry();
+    frame.SetFullScreen(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isFullScreen());
+    EXPECT_EQ(frame.size(), screen.size());
+    const qreal fit = std::floor(std::min(screen.width() / 240.0, screen.height() / 320.0) * 8.0) / 8.0;
+    EXPECT_EQ(frame.FitView().Scale(), std::max(1.0, fit));
+
+    frame.SetFullScreen(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_EQ(frame.size(), QSize(240, 320));
+    EXPECT_EQ(frame.FitView().Scale(), 1.0);
 }
 
 } // namespace
