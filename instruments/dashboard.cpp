@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "geo/units.h"
+#include "instruments/nightink.h"
 #include "instruments/pagepicture.h"
 #include "platform/canvas.h"
 #include "platform/registrykey.h"
@@ -300,25 +301,21 @@ void CDashboard::paintEvent(QPaintEvent*)
 {
     // The instruments cover rows 4 to 243; around them the page shows the bands of the picture
     // they are cut from (so the rims of the wells run on without a seam), below the picture its
-    // bottom colour, all inverted in night mode like the instruments.
+    // bottom colour, all in the instruments' night red at night.
     QPainter p(this);
     const qreal dpr = CCanvas::PaintRatio(p);
     const int id = m_bExclusive ? pagepicture::kOneWell : pagepicture::kSixWells;
     const QImage& picture = pagepicture::Picture(id, dpr);
-    QColor strip = picture.pixelColor(0, picture.height() - 1);
+    const QColor strip = picture.pixelColor(0, picture.height() - 1);
     if (!m_bNightMode) {
         p.fillRect(rect(), strip);
         p.drawImage(QPointF(0, 0), picture);
         return;
     }
-    static std::map<std::pair<int, qreal>, QImage> inverted;
-    QImage& night = inverted[{id, dpr}];
-    if (night.isNull()) {
-        night = picture.copy();
-        night.invertPixels();
-        night.setDevicePixelRatio(dpr);
-    }
-    p.fillRect(rect(), QColor(255 - strip.red(), 255 - strip.green(), 255 - strip.blue()));
+    static std::map<std::pair<int, qreal>, QImage> reds;
+    QImage& night = reds[{id, dpr}];
+    if (night.isNull()) night = nightink::Night(picture);
+    p.fillRect(rect(), QColor(nightink::Night(strip.rgb())));
     p.drawImage(QPointF(0, 0), night);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/numtext.h"
+#include "instruments/nightink.h"
 #include "instruments/pagepicture.h"
 #include "instruments/tickring.h"
 #include "platform/canvas.h"
@@ -23,9 +24,8 @@ namespace {
 constexpr std::chrono::milliseconds kHold{500};
 // How far a held press may wander (logical pixels) and still count as held.
 constexpr int kHoldSlop = 6;
-// The veils of a stale instrument.
-const QColor kDayVeil(160, 160, 160, 150);
-const QColor kNightVeil(0, 0, 0, 150);
+// The veil of a stale instrument.
+const QColor kStaleVeil(160, 160, 160, 150);
 
 int Nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
@@ -269,26 +269,20 @@ QImage CGauge::Render(qreal dpr)
         DrawDigital(work);
     else
         DrawPointer(work);
-    QImage image;
-    if (!m_bNightMode) {
-        image = work.Image();
-    } else {
-        CCanvas night(size(), dpr);
-        night.Fill(Qt::white);
-        night.BlitXor(work);
-        image = night.Image();
-    }
+    QImage image = work.Image();
     if (m_bStale) {
-        // Over the finished image: the day veil washes out towards grey, the night veil darkens,
-        // and both keep the last reading legible.
-        // Only the round face: the page picture around it stays as it is.
+        // Over the finished image: the veil washes the face out towards grey and keeps the last
+        // reading legible. Only the round face: the page picture around it stays as it is.
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_bNightMode ? kNightVeil : kDayVeil);
+        painter.setBrush(kStaleVeil);
         const int diameter = 2 * Radius() + 1;
         painter.drawEllipse(QRect(0, 0, diameter, diameter));
     }
+    // Night is the day picture in red, veil included: a stale face shows as a dim red disc with
+    // dimmer print, as the grey one does by day.
+    if (m_bNightMode) image = nightink::Night(image);
     return image;
 }
 

@@ -1,8 +1,9 @@
 // The base of every round instrument: a child widget over one white well of the dashboard's
 // page picture. It paints a cut-out of the page picture and a cached static layer (face, scale,
-// captions), then the dynamic part (needle, hands, readout) on every paint, and inverts the whole
-// image in night mode. A tap is reported to the page; tap-and-hold (a press held still about half
-// a second, a right click, or a touch tap-and-hold) opens the context menu at the press point.
+// captions), then the dynamic part (needle, hands, readout) on every paint, and turns the whole
+// image red on black in night mode. A tap is reported to the page; tap-and-hold (a press held
+// still about half a second, a right click, or a touch tap-and-hold) opens the context menu at
+// the press point.
 #pragma once
 
 #include <QStringList>

@@ -192,7 +192,7 @@ CSky ShownSky(const CNMEAParser& parser)
     return parser.m_bAllSystems ? parser.Sky() : GpsSky(parser);
 }
 
-void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN)
+void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN, bool night)
 {
     if (R <= 0) return;
     const int m = DiscRadius(R);
@@ -203,6 +203,9 @@ void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN)
     QFont oldFont;
     if (numbers) oldFont = canvas.SelectFont(CCanvas::GaugeFont(fs, 400));
     canvas.SetBkMode(CCanvas::BkMode::Transparent);
+    // At night the discs turn bright red: black numbers would be red on red, white ones are cut
+    // out of them.
+    if (night) canvas.SetTextColor(Qt::white);
 
     // Discs alone need no legend: a sky of GPS is drawn as it always was.
     const std::vector<GnssSystem> systems = SystemsIn(sky);
@@ -218,6 +221,7 @@ void DrawSky(CCanvas& canvas, const CSky& sky, int R, bool showPRN)
     }
 
     canvas.SetBkMode(CCanvas::BkMode::Opaque);
+    if (night) canvas.SetTextColor(Qt::black);
     if (numbers) canvas.SelectFont(oldFont);
     canvas.SelectPen(oldPen);
     canvas.SelectBrush(oldBrush);
@@ -316,5 +320,5 @@ void CSatView::DrawFace(CCanvas& canvas)
 void CSatView::DrawPointer(CCanvas& canvas)
 {
     if (!m_pParser || m_nRadius <= 0) return;
-    satview::DrawSky(canvas, satview::ShownSky(*m_pParser), m_nRadius, ShownNumber() != ModeSNR);
+    satview::DrawSky(canvas, satview::ShownSky(*m_pParser), m_nRadius, ShownNumber() != ModeSNR, m_bNightMode);
 }

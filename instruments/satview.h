@@ -53,8 +53,9 @@ CSky GpsSky(const CNMEAParser& parser);
 CSky ShownSky(const CNMEAParser& parser);
 
 // The marks of a sky over a chart of the given radius, and the legend unless it holds GPS
-// satellites only; what DrawPointer draws over the chart.
-void DrawSky(CCanvas& canvas, const CSky& sky, int radius, bool showPRN);
+// satellites only; what DrawPointer draws over the chart. At night the numbers are cut out of the
+// marks (the night red turns the marks bright).
+void DrawSky(CCanvas& canvas, const CSky& sky, int radius, bool showPRN, bool night = false);
 
 } // namespace satview
 

@@ -23,11 +23,15 @@ constexpr int kPictureHeight = 246;
 constexpr int kBandTops[] = {10, 61, 126, 192};
 constexpr int kBandHeight = 16;
 
-const QColor kFrameGrey(0x80, 0x80, 0x80);
-const QColor kBandBlue(0x00, 0x00, 0xFF);
-const QColor kDotYellow(0xFF, 0xFF, 0x00);
-// Stale values: grey on white by day, and still grey once the night inversion is applied.
-const QColor kStaleGrey(0x80, 0x80, 0x80);
+// The page's colours by day, and by night the dark red of the rest of the window: black paper,
+// the bands in the colour of a selected row, red print, and stale values in the colour of
+// disabled text.
+const CGPSData::CInks kDayInks{QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80), QColor(0x00, 0x00, 0xFF),
+                               QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x00, 0x00),
+                               QColor(0x80, 0x80, 0x80)};
+const CGPSData::CInks kNightInks{QColor(0x00, 0x00, 0x00), QColor(0x40, 0x08, 0x02), QColor(0x58, 0x0C, 0x04),
+                                 QColor(0xC8, 0x24, 0x10), QColor(0xF0, 0x40, 0x20), QColor(0xC8, 0x24, 0x10),
+                                 QColor(0x8C, 0x1C, 0x0C)};
 const QString kDash = QStringLiteral("--");
 
 QString Text(const std::string& utf8)
@@ -276,17 +280,19 @@ void CGPSData::OnRepaintTimer()
     m_bLabelsDirty = false;
 }
 
-// The picture drawn in code, with its top row at dy: a grey frame three pixels wide around a
-// white panel, four blue title bands, each with a yellow dot.
-void CGPSData::DrawBackground(CCanvas& canvas, int dy)
+const CGPSData::CInks& CGPSData::Inks(bool night) { return night ? kNightInks : kDayInks; }
+
+// The picture drawn in code, with its top row at dy: a frame three pixels wide around the
+// paper, four title bands, each with a dot.
+void CGPSData::DrawBackground(CCanvas& canvas, int dy, const CInks& inks)
 {
-    canvas.FillRect(Rect(0, dy, kPictureWidth, dy + kPictureHeight), kFrameGrey);
-    canvas.FillRect(Rect(3, dy + 3, kPictureWidth - 3, dy + kPictureHeight - 3), Qt::white);
-    const CPen pen = canvas.SelectPen(CPen{kDotYellow, 1, true});
-    const CBrush brush = canvas.SelectBrush(CBrush{kDotYellow, false});
+    canvas.FillRect(Rect(0, dy, kPictureWidth, dy + kPictureHeight), inks.frame);
+    canvas.FillRect(Rect(3, dy + 3, kPictureWidth - 3, dy + kPictureHeight - 3), inks.paper);
+    const CPen pen = canvas.SelectPen(CPen{inks.dot, 1, true});
+    const CBrush brush = canvas.SelectBrush(CBrush{inks.dot, false});
     canvas.SetAntialias(true);
     for (int top : kBandTops) {
-        canvas.FillRect(Rect(2, dy + top, 238, dy + top + kBandHeight), kBandBlue);
+        canvas.FillRect(Rect(2, dy + top, 238, dy + top + kBandHeight), inks.band);
         // Columns 8-15, centred in the band.
         canvas.Ellipse(8, dy + top + 4, 16, dy + top + 12);
     }
@@ -295,14 +301,15 @@ void CGPSData::DrawBackground(CCanvas& canvas, int dy)
     canvas.SelectBrush(brush);
 }
 
-QImage CGPSData::Background(qreal dpr)
+QImage CGPSData::Background(qreal dpr, bool night)
 {
     CCanvas canvas(QSize(kPictureWidth, kPictureHeight), dpr);
-    DrawBackground(canvas, 0);
+    DrawBackground(canvas, 0, Inks(night));
     return canvas.Image();
 }
 
-void CGPSData::DrawSection(CCanvas& canvas, int x, int y, const QString& title, const CRowList& rows)
+void CGPSData::DrawSection(CCanvas& canvas, int x, int y, const QString& title, const CRowList& rows,
+                           const CInks& inks)
 {
     const QFont titleFont = CCanvas::GaugeFont(10, 700);
     const QFont rowFont = CCanvas::GaugeFont(10, 400);
@@ -310,33 +317,34 @@ void CGPSData::DrawSection(CCanvas& canvas, int x, int y, const QString& title, 
 
     canvas.SetBkMode(CCanvas::BkMode::Transparent);
     const QFont previous = canvas.SelectFont(titleFont);
-    canvas.SetTextColor(Qt::white);
+    canvas.SetTextColor(inks.title);
     canvas.DrawText(title, x, y, 120, y + 28, flags);
 
     canvas.SelectFont(rowFont);
-    canvas.SetTextColor(Qt::black);
+    canvas.SetTextColor(inks.text);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const CRow& row = rows[static_cast<std::size_t>(i)];
         const int top = y + 16 + 14 * i;
         const int bottom = y + 44 + 14 * i;
         canvas.DrawText(row.label, x + 4, top, 120, bottom, flags);
-        canvas.SetTextColor(row.stale ? kStaleGrey : QColor(Qt::black));
+        canvas.SetTextColor(row.stale ? inks.stale : inks.text);
         canvas.DrawText(row.value, x + 120, top, 240, bottom, flags);
-        canvas.SetTextColor(Qt::black);
+        canvas.SetTextColor(inks.text);
     }
     canvas.SelectFont(previous);
 }
 
 void CGPSData::Compose(CCanvas& canvas) const
 {
-    // Above and below the picture the page stays white (inverted with the rest at night).
-    canvas.Fill(Qt::white);
+    const CInks& inks = Inks(m_bNightMode);
+    // Above and below the picture the page is paper.
+    canvas.Fill(inks.paper);
     // The picture sits one row lower than its origin.
-    DrawBackground(canvas, 1);
-    DrawSection(canvas, 22, 11, QStringLiteral("Reception"), m_reception);
-    DrawSection(canvas, 22, 62, QStringLiteral("Dilution"), m_dilution);
-    DrawSection(canvas, 22, 127, QStringLiteral("Position"), m_position);
-    DrawSection(canvas, 22, 192, QStringLiteral("Heading"), m_heading);
+    DrawBackground(canvas, 1, inks);
+    DrawSection(canvas, 22, 11, QStringLiteral("Reception"), m_reception, inks);
+    DrawSection(canvas, 22, 62, QStringLiteral("Dilution"), m_dilution, inks);
+    DrawSection(canvas, 22, 127, QStringLiteral("Position"), m_position, inks);
+    DrawSection(canvas, 22, 192, QStringLiteral("Heading"), m_heading, inks);
 }
 
 QImage CGPSData::Render(qreal dpr) const
@@ -344,11 +352,7 @@ QImage CGPSData::Render(qreal dpr) const
     if (dpr <= 0.0) dpr = devicePixelRatioF();
     CCanvas work(size(), dpr);
     Compose(work);
-    if (!m_bNightMode) return work.Image();
-    CCanvas night(size(), dpr);
-    night.Fill(Qt::white);
-    night.BlitXor(work);
-    return night.Image();
+    return work.Image();
 }
 
 void CGPSData::paintEvent(QPaintEvent* event)

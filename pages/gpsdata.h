@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -70,7 +71,7 @@ public:
     // DD.DDDDDD, DDMM.MMMM, DDMMSS.SS or UTM. Rebuilds Position when a parser is known and
     // repaints the whole page; the same value again does nothing.
     void SetCoordFormat(CoordFormat coordFormat);
-    // Colour-inverted page; not stored by the page (the dashboard owns "NightMode").
+    // Red on black; not stored by the page (the dashboard owns "NightMode").
     void SetNightMode(bool on);
 
     UnitSystem Units() const { return m_nUnitSystem; }
@@ -89,8 +90,14 @@ public:
     // The page as it is painted, at the given device pixel ratio (0: the widget's own).
     QImage Render(qreal dpr = 0.0) const;
 
+    // The colours the page is drawn in, by day or by night.
+    struct CInks {
+        QColor paper, frame, band, dot, title, text, stale;
+    };
+    static const CInks& Inks(bool night);
+
     // The logical 240 x 246 background picture, drawn at the device pixel ratio.
-    static QImage Background(qreal dpr);
+    static QImage Background(qreal dpr, bool night = false);
 
     const platform::ITimer& RepaintTimer() const { return *m_pTimer; }
 
@@ -108,8 +115,9 @@ private:
     void BuildHeading();
     void RebuildAll();
     void Compose(CCanvas& canvas) const;
-    static void DrawBackground(CCanvas& canvas, int dy);
-    static void DrawSection(CCanvas& canvas, int x, int y, const QString& title, const CRowList& rows);
+    static void DrawBackground(CCanvas& canvas, int dy, const CInks& inks);
+    static void DrawSection(CCanvas& canvas, int x, int y, const QString& title, const CRowList& rows,
+                            const CInks& inks);
 
     CoordFormat m_nCoordFormat = static_cast<CoordFormat>(0); // set by the main frame
     UnitSystem m_nUnitSystem = US_METRIC;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instruments/compass.h"
+#include "instruments/nightink.h"
 #include "instruments/pagepicture.h"
 #include "support/seams.h"
 
@@ -316,7 +317,7 @@ TEST(Compass, DigitalShowsTheNumberInsteadOfTheCard)
     EXPECT_EQ(Count(image, QRect(0, 0, 240, r - 30), TextBlue), 0);
 }
 
-TEST(Compass, NightModeInvertsEverything)
+TEST(Compass, NightModeShowsTheNeedleAndTheDartInRed)
 {
     CPlacedCompass placed(240);
     const int r = placed.compass->Radius();
@@ -324,18 +325,14 @@ TEST(Compass, NightModeInvertsEverything)
     const QImage day = placed.compass->Render();
     placed.compass->SetNightMode(true, true);
     const QImage night = placed.compass->Render();
+    EXPECT_EQ(night, nightink::Night(day));
     const int halfNeedle = compass::NeedleLength(r) / 2;
     const QPoint needle = Along(r, halfNeedle, 0);
     const QPoint dart = Along(r, 35, 45);
     const QPoint well(r + 40, r + 40);
     EXPECT_EQ(Px(day, needle), kBlue);
-    EXPECT_EQ(Px(night, needle), 0xFFFF00u);
-    EXPECT_EQ(Px(night, dart), 0x0000FFu); // yellow dart
-    EXPECT_EQ(Px(day, well), 0xFFFFFFu);
     EXPECT_EQ(Px(night, well), 0x000000u);
-    for (int y = 0; y < day.height(); y += 7)
-        for (int x = 0; x < day.width(); x += 7)
-            ASSERT_EQ(Px(night, QPoint(x, y)), ~Px(day, QPoint(x, y)) & 0xFFFFFFu) << x << "," << y;
+    for (QPoint p : {needle, dart}) EXPECT_GT(qRed(Px(night, p)), 0x50) << p.x() << "," << p.y();
 }
 
 TEST(Compass, IntercardinalsOnlyInLargerWells)

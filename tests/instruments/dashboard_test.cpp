@@ -2,6 +2,7 @@
 // included), the collective operations and what the intake feeds it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "geo/units.h"
 #include "instruments/dashboard.h"
+#include "instruments/nightink.h"
 #include "instruments/pagepicture.h"
 #include "nmea/parser.h"
 #include "platform/registrykey.h"
@@ -440,26 +442,78 @@ TEST(Dashboard, UnitCheckMarks)
     }
 }
 
-// Night mode reaches all six and the page's own bands, which show inverted like them.
-TEST(Dashboard, NightModeInvertsEverything)
+void Keep(QWidget& widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TERVION_WINDOW_PNG");
+    if (dir.isEmpty()) return;
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    widget.grab().save(QDir(dir).filePath(name + "-scale" + scale + ".png"));
+}
+
+// Red on black: no channel but red is bright, and red leads.
+bool IsNightRed(QRgb c)
+{
+    return qGreen(c) < 0x50 && qBlue(c) < 0x50 && qRed(c) >= qGreen(c) && qGreen(c) >= qBlue(c);
+}
+
+// Night mode reaches all six and the page's own bands: every pixel of the page is red on black,
+// analog and digital, live and stale, and the day comes back exactly. TERVION_WINDOW_PNG=DIR keeps
+// what was shown.
+TEST(Dashboard, NightModeIsRedOnBlackEverywhere)
 {
     CDashboard page;
+    CNMEAParser parser;
+    for (const char* line : {"GPGSV,2,1,06,04,62,285,45,05,32,076,38,09,14,318,22,12,48,198,41",
+                             "GPGSV,2,2,06,24,71,102,47,30,05,020,"})
+        parser.ParseLine(nmeatest::Sentence(line));
+    page.SetSatellites(parser);
+    page.SetSpeed(72.5);
+    page.SetHeading(84.4, 120.0, 12345.0);
+    page.SetAltitude(545.4);
+    page.SetTimeOfDay(45319.0);
     page.show();
-    QImage day = page.grab().toImage();
-    page.SetNightMode(true, true);
-    for (const Placed& placed : Arrangement(page)) EXPECT_TRUE(placed.gauge->IsNightMode());
-    QImage night = page.grab().toImage();
-    // The top band, the bottom band of the picture, the strip below it, and the middle of a well.
-    for (QPoint p : {QPoint(120, 1), QPoint(30, 245), QPoint(200, 262), QPoint(79, 163), QPoint(199, 43)}) {
-        QColor d = day.pixelColor(p);
-        QColor n = night.pixelColor(p);
-        EXPECT_EQ(n.red(), 255 - d.red()) << p.x() << "," << p.y();
-        EXPECT_EQ(n.green(), 255 - d.green()) << p.x() << "," << p.y();
-        EXPECT_EQ(n.blue(), 255 - d.blue()) << p.x() << "," << p.y();
-    }
-    page.SetNightMode(false, true);
-    for (const Placed& placed : Arrangement(page)) EXPECT_FALSE(placed.gauge->IsNightMode());
-    EXPECT_EQ(page.grab().toImage().pixelColor(120, 1), day.pixelColor(120, 1));
+    for (bool digital : {false, true})
+        for (bool live : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "digital " << digital << " live " << live);
+            for (const Placed& placed : Arrangement(page))
+                if (placed.gauge != &page.SatView())
+                    placed.gauge->SetDigital(digital ? 1 : 0); // the one without
+            page.SetLive(live);
+            page.SetNightMode(false, true);
+            const QImage day = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            page.SetNightMode(true, true);
+            for (const Placed& placed : Arrangement(page)) EXPECT_TRUE(placed.gauge->IsNightMode());
+            const QString name =
+                QStringLiteral("night2-dashboard-%1%2").arg(digital ? "digital" : "analog", live ? "" : "-stale");
+            Keep(page, name);
+            const QImage night = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int notRed = 0;
+            for (int y = 0; y < night.height(); ++y)
+                for (int x = 0; x < night.width(); ++x) notRed += IsNightRed(night.pixel(x, y)) ? 0 : 1;
+            EXPECT_EQ(notRed, 0);
+            // The instruments, their veils and the page around them are the day picture in red,
+            // pixel for pixel; only the satellites' numbers are cut out of their discs.
+            const QImage red = nightink::Night(day);
+            const qreal dpr = night.devicePixelRatio();
+            const QRect sky = page.SatView().geometry();
+            const QRect skyPixels(sky.topLeft() * dpr, sky.size() * dpr);
+            int differ = 0, cutOut = 0;
+            for (int y = 0; y < night.height(); ++y)
+                for (int x = 0; x < night.width(); ++x) {
+                    if (night.pixel(x, y) == red.pixel(x, y)) continue;
+                    if (!skyPixels.contains(x, y))
+                        ++differ;
+                    else if (qRed(night.pixel(x, y)) < qRed(red.pixel(x, y)))
+                        ++cutOut;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(cutOut, 20);
+            for (QPoint p : {QPoint(120, 1), QPoint(30, 245), QPoint(200, 262)})
+                EXPECT_LT(qRed(night.pixel(p)), 0x50) << p.x() << "," << p.y();
+            page.SetNightMode(false, true);
+            for (const Placed& placed : Arrangement(page)) EXPECT_FALSE(placed.gauge->IsNightMode());
+            EXPECT_EQ(page.grab().toImage().convertToFormat(QImage::Format_RGB32), day);
+        }
 }
 
 // What the intake feeds reaches the right instrument.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "instruments/gauge.h"
+#include "instruments/nightink.h"
 #include "instruments/pagepicture.h"
 #include "instruments/tickring.h"
 #include "platform/canvas.h"
@@ -222,7 +223,7 @@ TEST(Gauge, BackgroundIsTheCutOutOfThePagePictureUnderTheGauge)
         EXPECT_EQ(At(corner, p.x(), p.y()), At(page, p.x(), p.y()));
 }
 
-TEST(Gauge, NightModeIsTheColourComplementOfEveryPixel)
+TEST(Gauge, NightModeIsTheDayPictureInRed)
 {
     for (bool digital : {false, true}) {
         SCOPED_TRACE(digital);
@@ -233,16 +234,9 @@ TEST(Gauge, NightModeIsTheColourComplementOfEveryPixel)
         const QImage day = gauge.Render();
         gauge.SetNightMode(true, false);
         const QImage night = gauge.Render();
-        ASSERT_EQ(day.size(), night.size());
         EXPECT_EQ(night.devicePixelRatio(), day.devicePixelRatio());
-        int mismatches = 0;
-        for (int y = 0; y < day.height(); ++y)
-            for (int x = 0; x < day.width(); ++x) {
-                const QRgb d = day.pixel(x, y), n = night.pixel(x, y);
-                if ((n & 0xFFFFFFu) != (~d & 0xFFFFFFu)) ++mismatches;
-            }
-        EXPECT_EQ(mismatches, 0);
-        EXPECT_EQ(At(night, 79, 5) & 0xFFFFFFu, 0xFFFFFFu); // the black major tick at the top is white
+        EXPECT_EQ(night, nightink::Night(day));
+        EXPECT_EQ(At(night, 79, 5), nightink::kFullInk); // the black major tick at the top
         if (!digital) {
             EXPECT_EQ(At(night, 40, 60) & 0xFFFFFFu, 0u); // the white well is black
         }
@@ -277,8 +271,12 @@ TEST(Gauge, StaleVeilGreysTheFaceOnly)
                 EXPECT_LT(well0.lightness(), 235) << "the white well is greyed";
                 EXPECT_GT(tick.lightness(), 60) << "the black tick is lightened";
             } else {
-                EXPECT_LT(well0.lightness(), 40);
-                EXPECT_LT(tick.lightness(), 150) << "the white tick is dimmed";
+                // A dim red disc instead of the black face, and dimmer print.
+                EXPECT_EQ(At(live, 40, 60) & 0xFFFFFFu, 0u);
+                EXPECT_GT(well0.red(), 0x10) << "the black well shows the veil";
+                EXPECT_LT(well0.red(), 0x40);
+                EXPECT_LT(tick.red(), qRed(nightink::kFullInk) * 3 / 4) << "the red tick is dimmed";
+                EXPECT_GT(tick.red(), well0.red() + 0x30) << "but still stands out";
             }
             gauge.SetStale(false);
             EXPECT_EQ(gauge.Render(), live);

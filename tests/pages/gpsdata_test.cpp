@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -564,28 +565,59 @@ TEST(GPSData, BackgroundAndTitlesAtAnyScale)
     }
 }
 
-TEST(GPSData, NightModeInvertsThePage)
+// At night the page is red on black like the rest of the window: no pixel has a bright green or
+// blue, the paper is black, the bands are dark, and titles, labels and values are red print.
+// TERVION_WINDOW_PNG=DIR keeps what was shown.
+TEST(GPSData, NightModeIsRedOnBlack)
 {
     CNMEAParser parser;
     Feed(parser, GGA("4807.038,N,01131.000,E"));
+    Feed(parser, GSA("3", "1.5", "0.9", "1.2"));
+    Feed(parser, RMC("010.0", "084.4"));
     CGPSData page;
     page.SetCoordFormat(CF_DDMMSS_SS);
     page.Update(parser);
-    for (qreal dpr : {1.0, 2.0}) {
-        page.SetNightMode(false);
-        QImage day = page.Render(dpr).convertToFormat(QImage::Format_RGB32);
-        page.SetNightMode(true);
+    page.SetNightMode(true);
+    for (qreal dpr : {1.0, 3.0}) {
+        SCOPED_TRACE(dpr);
         const QImage night = page.Render(dpr).convertToFormat(QImage::Format_RGB32);
-        day.invertPixels();
-        EXPECT_EQ(night, day) << dpr;
-        EXPECT_EQ(At(night, 200, 11), QColor(255, 255, 0)) << "a blue band turns yellow";
+        int notRed = 0;
+        for (int y = 0; y < night.height(); ++y)
+            for (int x = 0; x < night.width(); ++x) {
+                const QRgb c = night.pixel(x, y);
+                if (qGreen(c) >= 0x50 || qBlue(c) >= 0x50 || qRed(c) < qGreen(c) || qGreen(c) < qBlue(c))
+                    ++notRed;
+            }
+        EXPECT_EQ(notRed, 0);
+        EXPECT_EQ(At(night, 120, 0), QColor(Qt::black)) << "above the picture";
+        EXPECT_EQ(At(night, 200, 40), QColor(Qt::black)) << "the paper";
+        EXPECT_LT(At(night, 200, 11).red(), 0x60) << "a dark band";
+        // Bright red print where the title, the first label and the first value are.
+        auto print = [&](const QRect& r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += At(night, x, y).red() > 0xA0 ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(print(QRect(22, 12, 80, 14)), 10) << "title Reception";
+        EXPECT_GT(print(QRect(26, 27, 90, 14)), 10) << "first label";
+        EXPECT_GT(print(QRect(142, 27, 90, 14)), 10) << "first value";
     }
 
     // What the widget itself shows follows the mode.
     page.show();
     ProcessEvents();
-    const QImage shown = page.grab().toImage();
-    EXPECT_EQ(At(shown, 120, 0), QColor(Qt::black));
+    EXPECT_EQ(At(page.grab().toImage(), 120, 0), QColor(Qt::black));
+    const QString dir = qEnvironmentVariable("TERVION_WINDOW_PNG");
+    if (!dir.isEmpty()) {
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+        page.grab().save(QDir(dir).filePath("night2-list-scale" + scale + ".png"));
+        page.SetLive(false);
+        page.OnRepaintTimer();
+        page.grab().save(QDir(dir).filePath("night2-list-stale-scale" + scale + ".png"));
+    }
+    page.SetNightMode(false);
+    EXPECT_EQ(At(page.grab().toImage(), 120, 0), QColor(Qt::white));
 }
 
 // Not live (receiver quiet, source closed, fix lost): "no fix", speed and course dashed with
@@ -602,19 +634,22 @@ TEST(GPSData, NotLiveSaysNoFixDashesTheHeadingAndGreysThePosition)
     const Rows live = AllRows(page);
     ASSERT_EQ(page.Value("Quality of fix:"), QStringLiteral("GPS fix / 3D"));
 
-    // The darkest and the lightest value pixel of the latitude row.
+    // The darkest and the lightest value pixel of the latitude row (at night the red of its
+    // brightest pixel, the print's).
     auto latitudeInk = [&](bool night) {
         page.SetNightMode(night);
         const QImage image = page.Render(1.0);
         int darkest = 255, lightest = 0;
         for (int y = 144; y < 156; ++y)
             for (int x = 142; x < 236; ++x) {
-                const int l = At(image, x, y).lightness();
+                const QColor c = At(image, x, y);
+                const int l = night ? c.red() : c.lightness();
                 darkest = std::min(darkest, l);
                 lightest = std::max(lightest, l);
             }
         return std::pair{darkest, lightest};
     };
+    EXPECT_GT(latitudeInk(true).second, 0xB0) << "bright red at night while live";
     EXPECT_LT(latitudeInk(false).first, 40) << "black by day while live";
 
     page.SetLive(false);
@@ -629,8 +664,8 @@ TEST(GPSData, NotLiveSaysNoFixDashesTheHeadingAndGreysThePosition)
     EXPECT_GT(dayDark, 100) << "no black ink by day";
     EXPECT_LT(dayDark, 160) << "but the text is there";
     const auto [nightDark, nightLight] = latitudeInk(true);
-    EXPECT_LT(nightLight, 155) << "no white ink at night";
-    EXPECT_GT(nightLight, 100) << "but the text is there";
+    EXPECT_LT(nightLight, 0xA0) << "dimmer red at night";
+    EXPECT_GT(nightLight, 0x60) << "but the text is there";
     (void)dayLight;
     (void)nightDark;
     page.SetNightMode(false);
