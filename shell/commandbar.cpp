@@ -13,6 +13,8 @@
 namespace {
 // Small, but whole letters at scale 1: two lines fit the bar's height.
 constexpr int kStatusPixelSize = 9;
+constexpr int kIconSize = 16;
+constexpr int kToolButtonWidth = kIconSize + 2;
 } // namespace
 
 CCommandBar::CCommandBar(QWidget* parent, platform::ITimeSource& time) : QToolBar(parent), m_time(time)
@@ -20,11 +22,11 @@ CCommandBar::CCommandBar(QWidget* parent, platform::ITimeSource& time) : QToolBa
     setObjectName("commandBar");
     setMovable(false);
     setFloatable(false);
-    setIconSize(QSize(16, 16));
+    setIconSize(QSize(kIconSize, kIconSize));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Everything must fit the 240 pixels of the handheld's screen width.
     setStyleSheet("QToolBar { spacing: 0px; padding: 0px; border: none; }"
-                  "QToolButton { padding: 1px 2px; margin: 0px; }"
+                  "QToolButton { padding: 1px 1px; margin: 0px; }"
                   "QToolButton#buttonStatus { padding: 0px 1px; }"
                   "QToolButton::menu-indicator { image: none; width: 0px; }");
 
@@ -115,8 +117,9 @@ QMenu* CCommandBar::AddMenu(const QString& caption)
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // No room for the drop-down arrow's padding on a 240-pixel bar.
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 4);
+    // No room for the drop-down arrow's padding on a 240-pixel bar: the caption and the
+    // one-pixel padding each side.
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 2);
     addWidget(button);
     connect(menu, &QMenu::aboutToShow, this, &CCommandBar::MenuAboutToShow);
     m_menus.insert(caption, menu);
@@ -142,7 +145,8 @@ void CCommandBar::AddToolButton(int id, const QString& icon, const QString& tip)
     action->setData(id);
     action->setToolTip(tip);
     action->setEnabled(false);
-    if (QWidget* button = widgetForAction(action)) button->setFixedWidth(20);
+    // The icon and one pixel each side: with the menus and the status, all four fit 240 pixels.
+    if (QWidget* button = widgetForAction(action)) button->setFixedWidth(kToolButtonWidth);
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions.insert(id, action);
 }

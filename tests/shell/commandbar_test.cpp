@@ -96,3 +96,34 @@ TEST(CommandBar, StatusTimesTheLastFixAndATapOpensTheGpsMenu)
 }
 
 } // namespace
+namespace {
+
+// The handheld's width holds every command of the bar, the widest status included: nothing is
+// left for the tool bar's extension button to hide.
+TEST(CommandBar, EveryCommandFitsTheScreenWidth)
+{
+    QWidget window;
+    window.resize(240, 40);
+    auto* bar = new CCommandBar(&window);
+    CLinkSummary link = Summary(CLinkSummary::Replay, true, false, 3, 250);
+    link.fixCount = 1;
+    bar->SetStatusSource([&] { return link; });
+    EXPECT_EQ(bar->StatusText(), QStringLiteral("RPL x4 LOG\nno fix 0s"));
+    bar->setGeometry(0, 0, 240, bar->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        const QString name = button->objectName() + action->text();
+        EXPECT_TRUE(button->isVisible()) << name.toStdString();
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << name.toStdString();
+    }
+    EXPECT_EQ(bar->actions().size(), 9) << "four menus, the status and four tool buttons";
+    const auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+}
+
+} // namespace
