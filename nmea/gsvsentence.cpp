@@ -23,6 +23,34 @@ inline int BlockValue(std::string_view field)
     return tervion::ScanInt(field, value) ? value : -1;
 }
 
+// The value of the field between the delimiters at before and end of text, as BlockValue reads
+// it; an empty field and one to three plain digits, as nearly every field comes, without it.
+[[gnu::always_inline]] inline int FieldValue(const char* text, std::size_t before, std::size_t end)
+{
+    const char* p = text + before + 1;
+    const std::size_t size = end - before - 1;
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    switch (size) {
+    case 0: return -1;
+    case 1:
+        if (a < 10) return static_cast<int>(a);
+        break;
+    case 2: {
+        const unsigned b = static_cast<unsigned char>(p[1] - '0');
+        if (a < 10 && b < 10) return static_cast<int>(a * 10 + b);
+        break;
+    }
+    case 3: {
+        const unsigned b = static_cast<unsigned char>(p[1] - '0');
+        const unsigned c = static_cast<unsigned char>(p[2] - '0');
+        if (a < 10 && b < 10 && c < 10) return static_cast<int>(a * 100 + b * 10 + c);
+        break;
+    }
+    default: break;
+    }
+    return BlockValue(std::string_view(p, size));
+}
+
 } // namespace
 
 void CGSVSentence::Reset()
@@ -52,15 +80,22 @@ bool CGSVSentence::Read(const CNMEATokenizer& t, std::vector<CSatellite>* blocks
     const bool numberRead = t.GetInt(2, m_nMsgNumber) != 0;
     m_bMore = m_nMsgCount != m_nMsgNumber;
 
+    // Four fields a block from field 4 on, whole blocks only. Read from the field ends in turn:
+    // sixteen fields a line are too many for a bounds test each.
     const int count = t.GetCount();
-    for (int f = 4; f < count - 3; f += 4) {
-        // Blocks that fall outside the table (a fourth message of a group with more than 12
-        // satellites, a message number of 0 or less) are dropped from it.
-        long long slot = (static_cast<long long>(m_nMsgNumber) - 1) * 4 + (f - 4) / 4;
+    const int nBlocks = count >= 8 ? (count - 4) / 4 : 0;
+    const char* text = t.Text();
+    const std::size_t* ends = t.Ends();
+    // Blocks that fall outside the table (a fourth message of a group with more than 12
+    // satellites, a message number of 0 or less) are dropped from it.
+    const long long first = (static_cast<long long>(m_nMsgNumber) - 1) * 4;
+    for (int b = 0; b < nBlocks; ++b) {
+        const long long slot = first + b;
         const bool inTable = slot >= 0 && slot < kMaxSats;
         if (!inTable && !blocks) continue;
-        const CSatellite sat{BlockValue(t.GetField(f)), BlockValue(t.GetField(f + 1)),
-                             BlockValue(t.GetField(f + 2)), BlockValue(t.GetField(f + 3))};
+        const std::size_t* e = ends + 3 + 4 * b; // the end of the field before the block
+        const CSatellite sat{FieldValue(text, e[0], e[1]), FieldValue(text, e[1], e[2]),
+                             FieldValue(text, e[2], e[3]), FieldValue(text, e[3], e[4])};
         if (inTable) m_sats[slot] = sat;
         if (blocks) blocks->push_back(sat);
     }

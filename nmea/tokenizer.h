@@ -31,6 +31,11 @@ public:
         const std::size_t start = i == 0 ? 0 : m_ends[static_cast<std::size_t>(i) - 1] + 1;
         return std::string_view(m_line.get() + start, end - start);
     }
+    // The line's own copy from its '$', and where each field ends in it (field i starts just
+    // after the end of field i-1, field 0 at 0): for a reader that walks many fields in turn.
+    // Only the ends of fields 0 .. count-1 are there.
+    const char* Text() const { return m_line.get(); }
+    const std::size_t* Ends() const { return m_ends.data(); }
     // Always assigns: the field's text, empty when the field is empty or absent.
     void GetString(int i, std::string& out) const;
     // "%d" / "%lf" reads; out is written only when a number was read, and the result is 1 then.
