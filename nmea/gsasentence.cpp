@@ -1,8 +1,36 @@
 #include "nmea/gsasentence.h"
 
 #include <limits>
+#include <string_view>
+
+#include "base/numtext.h"
 
 #include "nmea/tokenizer.h"
+
+namespace {
+
+// GetInt of the field between the delimiters at before and end of text; an empty field and one
+// or two plain digits without the general scan.
+[[gnu::always_inline]] inline bool FieldInt(const char* text, std::size_t before, std::size_t end, int& out)
+{
+    const char* p = text + before + 1;
+    const std::size_t size = end - before - 1;
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    if (size == 0) return false;
+    if (size == 2) {
+        const unsigned b = static_cast<unsigned char>(p[1] - '0');
+        if (a < 10 && b < 10) {
+            out = static_cast<int>(a * 10 + b);
+            return true;
+        }
+    } else if (size == 1 && a < 10) {
+        out = static_cast<int>(a);
+        return true;
+    }
+    return tervion::ScanInt(std::string_view(p, size), out);
+}
+
+} // namespace
 
 void CDOPWindow::Add(double value)
 {
@@ -46,23 +74,6 @@ void CGSASentence::Reset()
     m_vdopWindow = CDOPWindow();
 }
 
-void CPRNSet::insert(int prn)
-{
-    if (m_nSize == kCapacity || contains(prn)) return;
-    // The larger ones moved up as the place is sought: a separate move became a call of memmove.
-    std::size_t at = m_nSize;
-    for (; at > 0 && m_prns[at - 1] > prn; --at) m_prns[at] = m_prns[at - 1];
-    m_prns[at] = prn;
-    ++m_nSize;
-}
-
-bool CPRNSet::contains(int prn) const
-{
-    for (std::size_t i = 0; i < m_nSize; ++i)
-        if (m_prns[i] == prn) return true;
-    return false;
-}
-
 bool CGSASentence::Parse(const CNMEATokenizer& t)
 {
     Read(t, true);
@@ -74,8 +85,12 @@ void CGSASentence::Read(const CNMEATokenizer& t, bool sampleDOPs)
     m_usedPRNs.clear();
     t.GetString(1, m_strMode);
     t.GetInt(2, m_nFixType);
-    for (int i = 0; i < 12; ++i)
-        if (t.GetInt(3 + i, m_anPRN[i])) m_usedPRNs.insert(m_anPRN[i]);
+    // The twelve satellite fields, from the field ends in turn: most are empty or two digits.
+    const int count = t.GetCount();
+    const char* text = t.Text();
+    const std::size_t* ends = t.Ends();
+    for (int i = 0; i < 12 && 3 + i < count; ++i)
+        if (FieldInt(text, ends[2 + i], ends[3 + i], m_anPRN[i])) m_usedPRNs.insert(m_anPRN[i]);
     t.GetDouble(15, m_dPDOP);
     t.GetDouble(16, m_dHDOP);
     t.GetDouble(17, m_dVDOP);

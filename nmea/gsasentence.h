@@ -33,8 +33,22 @@ public:
     static constexpr std::size_t kCapacity = 12;
 
     void clear() { m_nSize = 0; }
-    void insert(int prn);
-    bool contains(int prn) const;
+    // Inline, as each GSA inserts up to twelve.
+    void insert(int prn)
+    {
+        if (m_nSize == kCapacity || contains(prn)) return;
+        // The larger ones moved up as the place is sought: a separate move became a call of memmove.
+        std::size_t at = m_nSize;
+        for (; at > 0 && m_prns[at - 1] > prn; --at) m_prns[at] = m_prns[at - 1];
+        m_prns[at] = prn;
+        ++m_nSize;
+    }
+    bool contains(int prn) const
+    {
+        for (std::size_t i = 0; i < m_nSize; ++i)
+            if (m_prns[i] == prn) return true;
+        return false;
+    }
     std::size_t size() const { return m_nSize; }
     bool empty() const { return m_nSize == 0; }
     const int* begin() const { return m_prns; }
