@@ -37,6 +37,22 @@ QString DistanceText(double metres, UnitSystem units)
                                                   d, unit));
 }
 
+// Latitude over longitude; in UTM the easting with the zone over the northing, in whole metres
+// (centimetres are below what a receiver can tell, and would leave the name no room). One line
+// of the position is about as wide as the distance: two fit the screen beside name and distance.
+QString PositionText(const CPosition& position, CoordFormat format)
+{
+    if (format != CF_UTM) {
+        std::string text;
+        position.Format(text, "\n", format);
+        return QString::fromStdString(text);
+    }
+    double northing = 0.0, easting = 0.0;
+    std::string zone;
+    position.ToUTM(northing, easting, zone);
+    return QString::fromStdString(tervion::Format("%.0f %s\n%.0f", easting, zone.c_str(), northing));
+}
+
 } // namespace
 
 CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoint* current, CoordFormat format,
@@ -55,10 +71,16 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     m_pList->headerItem()->setTextAlignment(kDistanceColumn, Qt::AlignRight | Qt::AlignVCenter);
     platform::MakeRowList(*m_pList);
     m_pList->header()->setSectionsMovable(false);
-    // The distance is short and what one sorts by: beside the name, before the wide position.
+    // The distance is short and what one sorts by: beside the name, before the position.
     m_pList->header()->moveSection(kDistanceColumn, 1);
-    // A UTM position is wider than the screen: the list scrolls sideways rather than cut it.
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The position in two lines and the distance are shown whole; the name takes the rest and is
+    // cut if it must, so that nothing scrolls sideways on the 240-pixel screen.
+    m_pList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_pList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_pList->header()->setSectionResizeMode(kDistanceColumn, QHeaderView::ResizeToContents);
+    m_pList->setTextElideMode(Qt::ElideRight);
+    // Rows of two lines: shaded in turn, so that a position's lines are seen to belong together.
+    m_pList->setAlternatingRowColors(true);
 
     // Hidden until a row is chosen.
     m_pDescription = new QLineEdit(this);
@@ -100,38 +122,35 @@ CSelectWaypointDlg::CSelectWaypointDlg(const CWaypointList& list, const CWaypoin
     find->addWidget(m_pSort);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    // Narrow sides: every pixel of the width goes to the list's columns.
+    layout->setContentsMargins(2, 6, 2, 6);
     layout->setSpacing(4);
     layout->addLayout(find);
     layout->addWidget(m_pList, 1);
     layout->addWidget(m_pDescription);
     layout->addLayout(buttons);
 
-    for (int column = 0; column < 3; ++column) m_pList->resizeColumnToContents(column);
     if (!m_list.empty()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(m_list.size()));
         int index = 0;
         for (const CWaypoint& waypoint : m_list) {
-            std::string position;
-            waypoint.m_position.Format(position, " : ", m_format);
             // Names come from files of any origin: a megabyte of one would freeze the list.
-            auto* row = new QTreeWidgetItem(
-                QStringList{platform::ShownLine(waypoint.m_strName), QString::fromStdString(position)});
+            auto* row = new QTreeWidgetItem(QStringList{platform::ShownLine(waypoint.m_strName),
+                                                        PositionText(waypoint.m_position, m_format)});
             row->setData(0, kIndexRole, index++);
-            // The whole position on a tap-and-hold, should the column be scrolled away.
-            row->setToolTip(1, row->text(1));
+            // The whole name on a tap-and-hold, should the column cut it.
+            row->setToolTip(0, row->text(0));
             if (&waypoint == current) {
                 QFont bold = row->font(0);
                 bold.setBold(true);
                 for (int column = 0; column < 3; ++column) row->setFont(column, bold);
-                row->setToolTip(0, "The current target");
+                row->setToolTip(0, "The current target: " + row->text(0));
             }
             rows.append(row);
         }
         m_pList->addTopLevelItems(rows);
-        for (int column = 0; column < 3; ++column) m_pList->resizeColumnToContents(column);
         QGuiApplication::restoreOverrideCursor();
     }
 
@@ -223,7 +242,6 @@ void CSelectWaypointDlg::FillDistances()
         item->setText(kDistanceColumn, DistanceText(m_distances[static_cast<std::size_t>(index)], m_units));
         item->setTextAlignment(kDistanceColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_pList->resizeColumnToContents(kDistanceColumn);
 }
 
 void CSelectWaypointDlg::SetSortOrder(SortOrder order) { m_pSort->setCurrentIndex(order); }

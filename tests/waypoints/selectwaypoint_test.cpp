@@ -3,15 +3,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -75,9 +78,9 @@ TEST(SelectWaypointDlg, ListsNameAndPositionInTheUsersFormat)
         QString bravo;
     };
     const Case cases[] = {
-        {CF_DD_DDDDDD, "33.750000 S : 70.500000 W"},
-        {CF_DDMM_MMMM, "3345.0000 S : 7030.0000 W"},
-        {CF_DDMMSS_SS, "334500.00 S : 703000.00 W"},
+        {CF_DD_DDDDDD, "33.750000 S\n70.500000 W"},
+        {CF_DDMM_MMMM, "3345.0000 S\n7030.0000 W"},
+        {CF_DDMMSS_SS, "334500.00 S\n703000.00 W"},
     };
     for (const Case& c : cases) {
         CSelectWaypointDlg dlg(list, nullptr, c.format);
@@ -94,12 +97,56 @@ TEST(SelectWaypointDlg, ListsNameAndPositionInTheUsersFormat)
         EXPECT_EQ(tree->topLevelItem(1)->text(1), c.bravo);
         EXPECT_EQ(tree->topLevelItem(2)->text(0), "Charlie");
     }
-    // UTM too, with the same separator.
+    // UTM: the easting with its zone over the northing, in whole metres.
     CSelectWaypointDlg utm(list, nullptr, CF_UTM);
-    std::string expected;
-    At(list, 0)->m_position.Format(expected, " : ", CF_UTM);
-    EXPECT_EQ(List(&utm)->topLevelItem(0)->text(1), QString::fromStdString(expected));
-    EXPECT_TRUE(List(&utm)->topLevelItem(0)->text(1).endsWith(" : 32U"));
+    double northing = 0.0, easting = 0.0;
+    std::string zone;
+    At(list, 0)->m_position.ToUTM(northing, easting, zone);
+    EXPECT_EQ(zone, "32U");
+    EXPECT_EQ(List(&utm)->topLevelItem(0)->text(1),
+              QString("%1 32U\n%2").arg(std::lround(easting)).arg(std::lround(northing)));
+}
+
+// At 240 pixels the name, the distance and the whole position fit the list's width in every
+// format, the widest distances and a long name included: nothing scrolls sideways, the position
+// and the distance are not cut, and the name keeps a readable width.
+TEST(SelectWaypointDlg, TheColumnsFitTheSmallScreen)
+{
+    // Enough rows for the vertical scroll bar, which takes its share of the width.
+    CWaypointList list = {Waypoint("Lighthouse of the southern harbour entrance", -33.75, -170.5, ""),
+                          Waypoint("Alpha", 48.5, 11.25, ""), Waypoint("Cape", -55.98, -67.27, "")};
+    for (int i = 0; i < 30; ++i) list.push_back(Waypoint("Buoy", 48.0 + i * 0.01, 11.0, ""));
+    for (CoordFormat format : {CF_DD_DDDDDD, CF_DDMM_MMMM, CF_DDMMSS_SS, CF_UTM}) {
+        SCOPED_TRACE(format);
+        CSelectWaypointDlg dlg(list, At(list, 1), format);
+        dlg.SetPosition(CPosition(11.0, 48.0, 0.0));
+        dlg.SetDistanceUnits(US_IMPERIAL);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_LE(dlg.width(), 240);
+        QTreeWidget* tree = List(&dlg);
+        QHeaderView* header = tree->header();
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+        EXPECT_LE(header->length(), tree->viewport()->width());
+        EXPECT_TRUE(tree->verticalScrollBar()->isVisible());
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = tree->topLevelItem(row);
+            EXPECT_FALSE(item->text(2).isEmpty());
+            EXPECT_GT(header->sectionSize(2), QFontMetrics(item->font(2)).horizontalAdvance(item->text(2))) << row;
+            const QStringList lines = item->text(1).split('\n');
+            EXPECT_EQ(lines.size(), 2) << row;
+            for (const QString& line : lines)
+                EXPECT_GT(header->sectionSize(1), QFontMetrics(item->font(1)).horizontalAdvance(line))
+                    << line.toStdString();
+        }
+        const QString dir = qEnvironmentVariable("TERVION_WINDOW_PNG");
+        if (!dir.isEmpty())
+            dlg.grab().save(QDir(dir).filePath(
+                QString("selectwaypoint-%1-scale%2.png").arg(format).arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))));
+        EXPECT_GE(header->sectionSize(0), tree->fontMetrics().horizontalAdvance("Lighthou"))
+            << "a readable part of a name";
+        dlg.reject();
+    }
 }
 
 TEST(SelectWaypointDlg, FitsTheSmallScreenAndShowsNoDescriptionBeforeAChoice)
