@@ -299,13 +299,21 @@ void CGauge::InvalidateStatic()
     update();
 }
 
-void CGauge::paintEvent(QPaintEvent*)
+void CGauge::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // At the scale the page is shown at, so that a window larger than the page stays sharp.
-    const QImage image = Render(CCanvas::PaintRatio(painter));
+    const qreal dpr = CCanvas::PaintRatio(painter);
+    // A thin strip along the edge is a neighbour's repaint spilling over (the fit view widens
+    // what it exposes by a pixel): nothing asked this gauge to change, or its update would have
+    // exposed all of it, so the last image serves while its size and scale hold.
+    const QRect strip = event->rect();
+    const bool spill = (strip.width() <= kSpillWidth || strip.height() <= kSpillWidth) && strip != rect();
+    if (!spill || m_lastImage.isNull() || m_lastImage.devicePixelRatio() != dpr ||
+        m_lastImage.deviceIndependentSize() != QSizeF(size()))
+        m_lastImage = Render(dpr);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), image);
+    painter.drawImage(QPointF(0, 0), m_lastImage);
 }
 
 void CGauge::resizeEvent(QResizeEvent* event)

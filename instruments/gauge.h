@@ -112,6 +112,9 @@ private:
     QString m_strCaption;
     bool m_bStale = false;
     int m_nStaticRenders = 0;
+    // What the last paint showed, and the widest strip a neighbour's repaint spills over.
+    QImage m_lastImage;
+    static constexpr int kSpillWidth = 2;
     QPoint m_staticOrigin; // where in the page picture the static layer was cut from
     // Geometry from the current size (resize events of hidden widgets come only when shown).
     void SyncGeometry();
