@@ -95,6 +95,10 @@ CDashboard::CDashboard(QWidget* parent)
 
     for (CGauge* gauge : m_all)
         connect(gauge, &CGauge::Tapped, this, [this, gauge](int, CGauge*) { OnGaugeTapped(gauge); });
+    connect(&m_mileage, &CMileage::UnitsChanged, this, [this] {
+        m_compass.SetHeading(m_compass.Value(), m_compass.Bearing(), TargetDistance(), m_mileage.Units());
+        m_compass.update();
+    });
 }
 
 CDashboard::~CDashboard() { WriteSettings(); }
@@ -281,9 +285,14 @@ void CDashboard::SetSpeed(double kmh) { m_speedo.SetValue(kmh); }
 
 void CDashboard::SetHeading(double course, double bearing, double metres)
 {
+    m_dTargetMetres = metres;
+    m_compass.SetHeading(course, bearing, TargetDistance(), m_mileage.Units());
+}
+
+double CDashboard::TargetDistance() const
+{
     // The compass shows the distance in the mileage counter's long unit.
-    const double distance = metres < 0.0 ? metres : units::LongLength(metres, m_mileage.Units());
-    m_compass.SetHeading(course, bearing, distance, m_mileage.Units());
+    return m_dTargetMetres < 0.0 ? m_dTargetMetres : units::LongLength(m_dTargetMetres, m_mileage.Units());
 }
 
 void CDashboard::SetSatellites(const CNMEAParser& parser) { m_satView.SetSatellites(parser); }

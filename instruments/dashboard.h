@@ -91,6 +91,11 @@ private:
     CMileage m_mileage;
     std::array<CGauge*, kWells> m_all{}; // the six, in the order above
 
+    // The distance to the target as last fed, in metres (-1 without one): a new mileage unit
+    // shows on the compass at once, not at the next fix.
+    double m_dTargetMetres = -1.0;
+    double TargetDistance() const; // in the mileage counter's long unit
+
     CGauge* m_pBig = nullptr;
     bool m_bExclusive = false;
     bool m_bNightMode = false;

@@ -66,6 +66,7 @@ void CMileage::SetValue(double tripMetres)
 void CMileage::SetUnits(UnitSystem system)
 {
     if (system == 0) return;
+    const bool changed = system != Units();
     CGauge::SetModeRaw(system);
     if (mileage::IsKnownMode(Units())) {
         m_strUnitLabel = QString::fromLatin1(mileage::UnitLabel(Units()));
@@ -74,6 +75,7 @@ void CMileage::SetUnits(UnitSystem system)
         CGauge::SetValue(m_odometer.Trip() * mileage::ValueFactor(Units())); // NOLINT(bugprone-parent-virtual-call)
     }
     if (m_dValue == 0.0) update();
+    if (changed) emit UnitsChanged();
 }
 
 void CMileage::SetMode(int mode) { SetUnits(static_cast<UnitSystem>(mode)); }

@@ -23,7 +23,8 @@ public:
     const COdometer& Odometer() const { return m_odometer; }
 
     // The gauge's mode is the unit system. The needle and the unit label follow a known system;
-    // 0 is ignored, a value outside 1..3 only stores the mode.
+    // 0 is ignored, a value outside 1..3 only stores the mode. UnitsChanged follows a new one,
+    // from the Units menu or the counter's own.
     void SetUnits(UnitSystem system);
     UnitSystem Units() const { return static_cast<UnitSystem>(Mode()); }
     // Loading settings: the mode byte and, for 1 to 3, the unit label "km", "miles" or "nmiles";
@@ -42,6 +43,9 @@ public:
     void SetValue(double tripMetres) override;
     void FormatDigital(QString& out) override;
     void DrawNeedle(CCanvas& canvas) override;
+
+signals:
+    void UnitsChanged();
 
 private:
     // The context menu's choice, by number: SetUnits.

@@ -2,6 +2,7 @@
 // included), the collective operations and what the intake feeds it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <algorithm>
@@ -450,6 +451,22 @@ void Keep(QWidget& widget, const QString& name)
     widget.grab().save(QDir(dir).filePath(name + "-scale" + scale + ".png"));
 }
 
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    CPaintCounter(QWidget& widget, int& paints) : m_paints(paints) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++m_paints;
+        return false;
+    }
+
+private:
+    int& m_paints;
+};
+
 // Red on black: no channel but red is bright, and red leads.
 bool IsNightRed(QRgb c)
 {
@@ -569,13 +586,31 @@ TEST(Dashboard, TheCompassShowsTheDistanceInTheMileageUnit)
         {US_IMPERIAL, metres / 1609.3},
         {US_NAUTIC, metres / 1852.0},
     };
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    int paints = 0;
+    CPaintCounter counter(page.Compass(), paints);
+    page.Mileage().SetUnits(US_NAUTIC); // each case below is a change
+    page.SetHeading(10.0, 20.0, metres);
     for (const Case& c : cases) {
+        // A new unit shows at once, without waiting for the next fix, and is painted.
+        QApplication::processEvents();
+        paints = 0;
         page.Mileage().SetUnits(c.units);
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown, c.units)) << c.units;
+        QApplication::processEvents();
+        EXPECT_GE(paints, 1) << c.units;
+        EXPECT_DOUBLE_EQ(page.Compass().Value(), 10.0);
+        EXPECT_DOUBLE_EQ(page.Compass().Bearing(), 20.0);
         page.SetHeading(10.0, 20.0, metres);
         EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(c.shown, c.units)) << c.units;
-        // Without a target there is no distance to convert.
+        // Without a target there is no distance to convert, in any unit.
         page.SetHeading(10.0, -1.0, -1.0);
         EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(-1.0, c.units)) << c.units;
+        page.Mileage().SetUnits(c.units == US_METRIC ? US_NAUTIC : US_METRIC);
+        EXPECT_EQ(page.Compass().DistanceString(), compass::DistanceText(-1.0, page.Mileage().Units()))
+            << "no target is no distance";
+        page.SetHeading(10.0, 20.0, metres);
     }
 }
 
