@@ -70,8 +70,11 @@ TEST(Window, LargerWindowDrawsThePagesAtTheFittedScale)
 
         const QImage shown = frame.FitView().grab().toImage();
         CGauge& big = frame.View().Dashboard().BigInstrument();
-        const QImage sharp = big.Render(c.scale);
-        const QPoint at = panel.topLeft() + QPointF(big.mapTo(&frame.View(), QPoint(0, 0)) * c.scale).toPoint();
+        // In device pixels: the screen's own ratio times the fitted scale.
+        const qreal dpr = frame.devicePixelRatioF();
+        const QImage sharp = big.Render(c.scale * dpr);
+        const QPointF logical = QPointF(panel.topLeft()) + QPointF(big.mapTo(&frame.View(), QPoint(0, 0))) * c.scale;
+        const QPoint at = (logical * dpr).toPoint();
         const QImage part = shown.copy(QRect(at, sharp.size())).convertToFormat(QImage::Format_RGB32);
         const QImage want = sharp.convertToFormat(QImage::Format_RGB32);
         int differ = 0;
@@ -119,11 +122,13 @@ TEST(Window, ACommandMenuOpensAgainstItsButtonAtAnyScale)
         const QPoint top = button->mapToGlobal(QPoint(0, 0));
         const QPoint bottom = button->mapToGlobal(QPoint(button->width(), button->height()));
         const QRect screen = button->screen()->availableGeometry();
+        if (!screen.contains(QRect(top, bottom))) continue; // a screen smaller than the window
+        // Within a pixel: a screen scale rounds logical positions.
         if (bottom.y() + menuRect.height() <= screen.bottom() + 1)
-            EXPECT_EQ(menuRect.top(), bottom.y()) << window.width();
+            EXPECT_NEAR(menuRect.top(), bottom.y(), 1) << window.width();
         else
-            EXPECT_EQ(menuRect.bottom() + 1, top.y()) << window.width();
-        EXPECT_EQ(menuRect.left(), top.x()) << window.width();
+            EXPECT_NEAR(menuRect.bottom() + 1, top.y(), 1) << window.width();
+        EXPECT_NEAR(menuRect.left(), top.x(), 1) << window.width();
     }
 }
 
