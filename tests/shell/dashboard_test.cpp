@@ -41,17 +41,22 @@ TEST(DashboardRoutes, UnitsSetTheInstrumentsAndTheirCheckMarks)
     CDashboard& page = frame.View().Dashboard();
     EXPECT_TRUE(Checked(frame, cmd::UnitsMetric));
     EXPECT_FALSE(Checked(frame, cmd::UnitsImperial));
+    // A target 3218.6 m away; the compass changes its unit with the menu, not at the next fix.
+    page.SetHeading(90.0, 45.0, 3218.6);
+    EXPECT_EQ(page.Compass().DistanceString(), "3.2 km");
 
     ASSERT_TRUE(frame.RunCommand(cmd::UnitsImperial));
     EXPECT_EQ(page.Speedo().UnitLabel(), "mph");
     EXPECT_EQ(page.Altimeter().UnitLabel(), "feet");
     EXPECT_EQ(page.Mileage().UnitLabel(), "miles");
+    EXPECT_EQ(page.Compass().DistanceString(), "2.0 mi");
     EXPECT_FALSE(Checked(frame, cmd::UnitsMetric));
     EXPECT_TRUE(Checked(frame, cmd::UnitsImperial));
     EXPECT_FALSE(Checked(frame, cmd::UnitsNautic));
 
     // The altimeter has no nautic unit: it stays in feet, and "Nautic" is checked all the same.
     ASSERT_TRUE(frame.RunCommand(cmd::UnitsNautic));
+    EXPECT_EQ(page.Compass().DistanceString(), "1.7 nm");
     EXPECT_EQ(page.Speedo().Units(), US_NAUTIC);
     EXPECT_EQ(page.Mileage().Units(), US_NAUTIC);
     EXPECT_EQ(page.Altimeter().Units(), US_IMPERIAL);
