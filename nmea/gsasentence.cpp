@@ -5,29 +5,21 @@
 
 #include "base/numtext.h"
 
+#include "nmea/shortfield.h"
 #include "nmea/tokenizer.h"
 
 namespace {
 
-// GetInt of the field between the delimiters at before and end of text; an empty field and one
-// or two plain digits without the general scan.
+// GetInt of the field between the delimiters at before and end of text.
 [[gnu::always_inline]] inline bool FieldInt(const char* text, std::size_t before, std::size_t end, int& out)
 {
     const char* p = text + before + 1;
     const std::size_t size = end - before - 1;
-    const unsigned a = static_cast<unsigned char>(p[0] - '0');
-    if (size == 0) return false;
-    if (size == 2) {
-        const unsigned b = static_cast<unsigned char>(p[1] - '0');
-        if (a < 10 && b < 10) {
-            out = static_cast<int>(a * 10 + b);
-            return true;
-        }
-    } else if (size == 1 && a < 10) {
-        out = static_cast<int>(a);
-        return true;
-    }
-    return tervion::ScanInt(std::string_view(p, size), out);
+    int value = 0;
+    if (!ReadShortField(p, size, value)) return tervion::ScanInt(std::string_view(p, size), out);
+    if (value < 0) return false;
+    out = value;
+    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "nmea/gsvsentence.h"
 
+#include "nmea/shortfield.h"
 #include "nmea/tokenizer.h"
 
 namespace {
@@ -23,32 +24,13 @@ inline int BlockValue(std::string_view field)
     return tervion::ScanInt(field, value) ? value : -1;
 }
 
-// The value of the field between the delimiters at before and end of text, as BlockValue reads
-// it; an empty field and one to three plain digits, as nearly every field comes, without it.
+// The value of the field between the delimiters at before and end of text, as BlockValue reads it.
 [[gnu::always_inline]] inline int FieldValue(const char* text, std::size_t before, std::size_t end)
 {
     const char* p = text + before + 1;
     const std::size_t size = end - before - 1;
-    const unsigned a = static_cast<unsigned char>(p[0] - '0');
-    switch (size) {
-    case 0: return -1;
-    case 1:
-        if (a < 10) return static_cast<int>(a);
-        break;
-    case 2: {
-        const unsigned b = static_cast<unsigned char>(p[1] - '0');
-        if (a < 10 && b < 10) return static_cast<int>(a * 10 + b);
-        break;
-    }
-    case 3: {
-        const unsigned b = static_cast<unsigned char>(p[1] - '0');
-        const unsigned c = static_cast<unsigned char>(p[2] - '0');
-        if (a < 10 && b < 10 && c < 10) return static_cast<int>(a * 100 + b * 10 + c);
-        break;
-    }
-    default: break;
-    }
-    return BlockValue(std::string_view(p, size));
+    int value = 0;
+    return ReadShortField(p, size, value) ? value : BlockValue(std::string_view(p, size));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ int CNMEATokenizer::Tokenize(std::string_view line)
     const std::size_t size = line.size() - dollar;
     if (m_nLineCapacity < size) {
         m_nLineCapacity = size < 128 ? 128 : size;
-        m_line = std::make_unique_for_overwrite<char[]>(m_nLineCapacity);
+        // Zeroed, with kSlack bytes beyond the capacity: see Text().
+        m_line = std::make_unique<char[]>(m_nLineCapacity + kSlack);
     }
     std::memcpy(m_line.get(), text, size);
     if (m_ends.size() < size) m_ends.resize(size);

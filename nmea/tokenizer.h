@@ -33,7 +33,10 @@ public:
     }
     // The line's own copy from its '$', and where each field ends in it (field i starts just
     // after the end of field i-1, field 0 at 0): for a reader that walks many fields in turn.
-    // Only the ends of fields 0 .. count-1 are there.
+    // Only the ends of fields 0 .. count-1 are there. At least kSlack bytes may be read beyond
+    // the end of the line (their values are of no meaning), so that a reader can take a short
+    // field as one word.
+    static constexpr std::size_t kSlack = 8;
     const char* Text() const { return m_line.get(); }
     const std::size_t* Ends() const { return m_ends.data(); }
     // Always assigns: the field's text, empty when the field is empty or absent.
