@@ -1,5 +1,7 @@
 #include "nmea/gsasentence.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -81,8 +83,28 @@ void CGSASentence::Read(const CNMEATokenizer& t, bool sampleDOPs)
     const int count = t.GetCount();
     const char* text = t.Text();
     const std::size_t* ends = t.Ends();
-    for (int i = 0; i < 12 && 3 + i < count; ++i)
-        if (FieldInt(text, ends[2 + i], ends[3 + i], m_anPRN[i])) m_usedPRNs.insert(m_anPRN[i]);
+    // The set is made from a bit per number below 256, which orders them and drops repeats
+    // without the insert's searches (whose ends vary from line to line and are mispredicted).
+    // A number outside (a negative one, a receiver's own range) sends all of them the slow way.
+    int read[12];
+    int nRead = 0;
+    std::uint64_t bits[4] = {};
+    bool allInBits = true;
+    for (int i = 0; i < 12 && 3 + i < count; ++i) {
+        if (!FieldInt(text, ends[2 + i], ends[3 + i], m_anPRN[i])) continue;
+        const int prn = m_anPRN[i];
+        read[nRead++] = prn;
+        const auto u = static_cast<unsigned>(prn);
+        allInBits = allInBits && u < 256;
+        bits[(u >> 6) & 3] |= std::uint64_t{1} << (u & 63);
+    }
+    if (allInBits) {
+        for (unsigned w = 0; w < 4; ++w)
+            for (std::uint64_t word = bits[w]; word; word &= word - 1)
+                m_usedPRNs.AppendLargest(static_cast<int>(w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+    } else {
+        for (int k = 0; k < nRead; ++k) m_usedPRNs.insert(read[k]);
+    }
     t.GetDouble(15, m_dPDOP);
     t.GetDouble(16, m_dHDOP);
     t.GetDouble(17, m_dVDOP);

@@ -43,6 +43,11 @@ public:
         m_prns[at] = prn;
         ++m_nSize;
     }
+    // Adds a number larger than any held (the caller knows), while there is room.
+    void AppendLargest(int prn)
+    {
+        if (m_nSize < kCapacity) m_prns[m_nSize++] = prn;
+    }
     bool contains(int prn) const
     {
         for (std::size_t i = 0; i < m_nSize; ++i)

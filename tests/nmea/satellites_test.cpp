@@ -100,6 +100,24 @@ TEST_F(Satellites, GSAUnreadablePRNKeepsTheSlotAndIsNotUsed)
     EXPECT_EQ(gsa.m_usedPRNs, Used({7, 13}));
 }
 
+TEST_F(Satellites, GSAUsedSetIsOrderedOnceEachWhateverTheNumbers)
+{
+    struct Case {
+        const char* line;
+        std::vector<int> used;
+    };
+    const Case cases[] = {
+        // Out of order, repeated, at the edges of 64-number words.
+        {"GPGSA,A,3,32,01,65,01,255,128,64,63,00,,,,1.0,1.0,1.0", {0, 1, 32, 63, 64, 65, 128, 255}},
+        // Numbers beyond 255 and below 0 mixed in.
+        {"GPGSA,A,3,24,05,05,300,-3,256,63,,,,,,1.0,1.0,1.0", {-3, 5, 24, 63, 256, 300}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Feed(c.line), ST_GSA) << c.line;
+        EXPECT_EQ(std::vector<int>(gsa.m_usedPRNs.begin(), gsa.m_usedPRNs.end()), c.used) << c.line;
+    }
+}
+
 TEST_F(Satellites, GSAWithoutPDOPAddsNoSample)
 {
     ASSERT_EQ(Feed("GPGSA,A,1,,,,,,,,,,,,,,,"), ST_GSA);
