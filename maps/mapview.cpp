@@ -38,6 +38,8 @@ constexpr int kHoldSlop = 6;
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kYellow = 0xFFFF00;
+// The night multiplier of the map (the dark red of the night scheme).
+const QColor kNightInk(0x98, 0x20, 0x0c);
 
 QColor Colour(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u)); }
 
@@ -450,7 +452,22 @@ QImage CMapView::Render(qreal dpr)
 {
     CCanvas canvas(size(), dpr > 0 ? dpr : devicePixelRatioF());
     Compose(canvas);
-    return canvas.Image();
+    QImage image = canvas.Image();
+    if (m_bNightTint) {
+        // White paper becomes dim red and black stays black: a map tinted but as bright as by
+        // day would blind at night as a white one does.
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), kNightInk);
+    }
+    return image;
+}
+
+void CMapView::SetNightTint(bool on)
+{
+    if (on == m_bNightTint) return;
+    m_bNightTint = on;
+    update();
 }
 
 void CMapView::DrawPendingTrack()

@@ -115,6 +115,9 @@ public:
 
     void SetUnits(UnitSystem units);
     void SetCoordFormat(CoordFormat format);
+    // Night: the finished map multiplied by a dark red, at whatever scale it is drawn.
+    void SetNightTint(bool on);
+    bool NightTint() const { return m_bNightTint; }
 
     // --- zoom, the toolbar's buttons while the page is shown ---
     void ZoomIn();
@@ -253,6 +256,7 @@ private:
     QPoint m_penDown;
     std::vector<QPoint> m_trail;
     bool m_bMeasuring = false;
+    bool m_bNightTint = false;
     bool m_bMenuShown = false;
     bool m_bPressed = false;
     const CWaypoint* m_pLastAnnounced = nullptr; // forgotten whenever the waypoints change

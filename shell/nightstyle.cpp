@@ -1,30 +1,11 @@
 #include "shell/nightstyle.h"
 
 #include <QApplication>
-#include <QGraphicsEffect>
-#include <QPainter>
 
 #include "maps/mapview.h"
 #include "shell/childview.h"
 
 namespace {
-
-// The map multiplied by a dark red: white paper becomes dim red, black stays black. A colourising
-// effect alone keeps the brightness, and a bright map blinds at night as a white one does.
-class CNightTint : public QGraphicsEffect {
-protected:
-    void draw(QPainter* painter) override
-    {
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
-        painter->save();
-        painter->setWorldTransform(QTransform());
-        painter->drawPixmap(offset, source);
-        painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-        painter->fillRect(QRect(offset, source.size() / source.devicePixelRatio()), QColor(0x98, 0x20, 0x0c));
-        painter->restore();
-    }
-};
 
 // A widget with its own style sheet keeps the palette it was polished with: polished again.
 void Repolish()
@@ -54,10 +35,10 @@ void CNightStyle::Apply(bool on)
         m_dayPalette = QApplication::palette();
         // The application's palette, so that dialogs opened later are dark as well.
         QApplication::setPalette(NightPalette());
-        m_view.Map().setGraphicsEffect(new CNightTint);
+        m_view.Map().SetNightTint(true);
     } else {
         QApplication::setPalette(m_dayPalette);
-        m_view.Map().setGraphicsEffect(nullptr);
+        m_view.Map().SetNightTint(false);
     }
     Repolish();
 }

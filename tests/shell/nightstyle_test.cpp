@@ -56,7 +56,7 @@ TEST(NightStyle, CoversTheBarsThePagesAndTheDialogsAndTheDayComesBack)
         CSerialSettingsDlg dialog(&frame);
         ExpectNight(dialog.palette().color(QPalette::Base), "dialog base");
         ExpectNight(dialog.palette().color(QPalette::Text), "dialog text");
-        EXPECT_NE(frame.View().Map().graphicsEffect(), nullptr);
+        EXPECT_TRUE(frame.View().Map().NightTint());
 
         CGPSSheet& sheet = frame.View().Sheet();
         for (int i = 0; i < sheet.count(); ++i) {
@@ -73,7 +73,7 @@ TEST(NightStyle, CoversTheBarsThePagesAndTheDialogsAndTheDayComesBack)
         ASSERT_TRUE(frame.RunCommand(cmd::NightOrMap));
         EXPECT_FALSE(moon->isChecked());
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), day);
-        EXPECT_EQ(frame.View().Map().graphicsEffect(), nullptr);
+        EXPECT_FALSE(frame.View().Map().NightTint());
         ASSERT_TRUE(frame.RunCommand(cmd::NightOrMap)); // on again as the window goes
     }
     // The next window starts by day, whatever the last one left (its dashboard stored the night).

@@ -16,8 +16,10 @@
 #include <cmath>
 
 #include "instruments/dashboard.h"
+#include "maps/mapview.h"
 #include "shell/childview.h"
 #include "shell/commandbar.h"
+#include "shell/commands.h"
 #include "shell/fitview.h"
 #include "shell/gpssheet.h"
 #include "shell/mainframe.h"
@@ -84,6 +86,35 @@ TEST(Window, LargerWindowDrawsThePagesAtTheFittedScale)
         Keep(frame,
              "window-resized-" + QString::number(c.window.width()) + "x" + QString::number(c.window.height()));
     }
+}
+
+// The night tint is part of the map's own picture, so an enlarged map is tinted all over (a
+// tint laid over the widget covered only the unscaled part of it).
+TEST(Window, TheNightMapFillsTheFittedPage)
+{
+    CMainFrame frame;
+    frame.show();
+    frame.resize(480, 640);
+    QApplication::processEvents();
+    ASSERT_EQ(frame.FitView().Scale(), 2.0);
+    ASSERT_TRUE(frame.RunCommand(cmd::NightOrMap));
+    CMapView& map = frame.View().Map();
+    frame.View().Sheet().setCurrentWidget(&map);
+    QApplication::processEvents();
+    ASSERT_TRUE(map.NightTint());
+
+    const qreal dpr = frame.devicePixelRatioF();
+    const QImage shown = frame.FitView().grab().toImage();
+    const QImage own = map.Render(2.0 * dpr);
+    const QPoint panel = frame.FitView().PanelRect().topLeft();
+    const QPoint page = map.mapTo(&frame.View(), QPoint(0, 0));
+    for (const QPoint at : {QPoint(10, 10), QPoint(200, 120), QPoint(230, 230)}) {
+        const QPointF device = (QPointF(panel) + QPointF(page + at) * 2.0) * dpr;
+        EXPECT_EQ(shown.pixelColor(device.toPoint()), own.pixelColor((QPointF(at) * 2.0 * dpr).toPoint()))
+            << at.x() << "," << at.y();
+    }
+    frame.View().Sheet().setCurrentIndex(0);
+    EXPECT_TRUE(frame.RunCommand(cmd::NightOrMap)); // day again for the next window
 }
 
 TEST(Window, WhatThePagesOpenIsAWindowOfItsOwn)
