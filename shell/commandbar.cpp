@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "shell/commands.h"
+#include "shell/nighticon.h"
 
 namespace {
 // Small, but whole letters at scale 1: two lines fit the bar's height.
@@ -149,9 +150,17 @@ void CCommandBar::AddToolButton(int id, const QString& icon, const QString& tip)
     if (QWidget* button = widgetForAction(action)) button->setFixedWidth(kToolButtonWidth);
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions.insert(id, action);
+    m_dayIcons.insert(id, action->icon());
 }
 
 CCommandBar::~CCommandBar() = default;
+
+void CCommandBar::SetNightMode(bool on)
+{
+    for (auto it = m_dayIcons.cbegin(); it != m_dayIcons.cend(); ++it)
+        if (QAction* action = m_actions.value(it.key()))
+            action->setIcon(on ? NightIcon(it.value()) : it.value());
+}
 
 void CCommandBar::SetStatusSource(std::function<CLinkSummary()> source)
 {

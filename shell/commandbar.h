@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QToolBar>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     QAction* Action(int id) const { return m_actions.value(id); }
     QMenu* Menu(const QString& caption) const { return m_menus.value(caption); }
     QList<int> CommandIds() const { return m_actions.keys(); }
+    // The tool buttons' icons in the night red, or their day look again.
+    void SetNightMode(bool on);
 
 signals:
     void CommandTriggered(int id);
@@ -47,6 +50,7 @@ private:
     void OpenGpsMenu();
 
     QHash<int, QAction*> m_actions;
+    QHash<int, QIcon> m_dayIcons; // the tool buttons' own
     QHash<QString, QMenu*> m_menus;
     platform::ITimeSource& m_time;
     std::unique_ptr<platform::ITimer> m_pStatusTimer;

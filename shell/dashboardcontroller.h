@@ -20,6 +20,8 @@ public:
     // The instruments keep their own units; "Nautic" leaves the altimeter in its unit.
     void SetUnits(UnitSystem units);
 
+    CNightStyle& Night() { return *m_pNight; }
+
 private:
     CChildView& m_view;
     std::function<bool()> m_linkOpen;

@@ -26,6 +26,7 @@
 #include "shell/gpssheet.h"
 #include "shell/linkcontroller.h"
 #include "shell/mapcontroller.h"
+#include "shell/nightstyle.h"
 #include "shell/waypointcontroller.h"
 #include "shell/windowkeys.h"
 
@@ -105,6 +106,8 @@ CMainFrame::CMainFrame() : m_intake(m_parser, m_connection)
     connect(help, &QShortcut::activated, this, &CMainFrame::ShowHelp);
     InstallWindowKeys(*this);
     m_pCommandBar->Action(cmd::NightOrMap)->setCheckable(true); // pressed while night mode is on
+    m_pCommandBar->SetNightMode(m_pDashboard->Night().IsOn());
+    connect(&m_pDashboard->Night(), &CNightStyle::Switched, m_pCommandBar, &CCommandBar::SetNightMode);
 
     UpdateCommands();
     // Once the window is up, so that a failure is said over it.

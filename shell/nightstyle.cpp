@@ -41,6 +41,7 @@ void CNightStyle::Apply(bool on)
         m_view.Map().SetNightTint(false);
     }
     Repolish();
+    emit Switched(on);
 }
 
 QPalette CNightStyle::NightPalette()

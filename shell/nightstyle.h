@@ -22,6 +22,10 @@ public:
     // Red on black, dim enough for eyes adapted to the dark.
     static QPalette NightPalette();
 
+signals:
+    // For what draws pictures of its own outside the pages (the command bar's icons).
+    void Switched(bool on);
+
 private:
     CChildView& m_view;
     QPalette m_dayPalette;

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QTabBar>
 
 #include "instruments/dashboard.h"
@@ -57,6 +59,21 @@ TEST(NightStyle, CoversTheBarsThePagesAndTheDialogsAndTheDayComesBack)
         ExpectNight(dialog.palette().color(QPalette::Base), "dialog base");
         ExpectNight(dialog.palette().color(QPalette::Text), "dialog text");
         EXPECT_TRUE(frame.View().Map().NightTint());
+        // The tool buttons' icons are drawn in red too, enabled or not.
+        for (int id : {cmd::NightOrMap, cmd::ZoomIn, cmd::ZoomOut, cmd::About})
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QImage icon = frame.CommandBar().Action(id)->icon().pixmap(QSize(16, 16), 2.0, mode).toImage();
+                ASSERT_FALSE(icon.isNull()) << id;
+                int shown = 0;
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x) {
+                        const QColor c = icon.pixelColor(x, y);
+                        if (c.alpha() < 128) continue;
+                        ++shown;
+                        ExpectNight(c, "icon");
+                    }
+                EXPECT_GT(shown, 0) << id;
+            }
 
         CGPSSheet& sheet = frame.View().Sheet();
         for (int i = 0; i < sheet.count(); ++i) {
@@ -74,6 +91,8 @@ TEST(NightStyle, CoversTheBarsThePagesAndTheDialogsAndTheDayComesBack)
         EXPECT_FALSE(moon->isChecked());
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), day);
         EXPECT_FALSE(frame.View().Map().NightTint());
+        const QImage about = frame.CommandBar().Action(cmd::About)->icon().pixmap(QSize(16, 16)).toImage();
+        EXPECT_EQ(about, QIcon(":/icons/about.svg").pixmap(QSize(16, 16)).toImage());
         ASSERT_TRUE(frame.RunCommand(cmd::NightOrMap)); // on again as the window goes
     }
     // The next window starts by day, whatever the last one left (its dashboard stored the night).
