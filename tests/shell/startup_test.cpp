@@ -125,8 +125,10 @@ TEST(SignalWatcher, TermAndIntEndTheProgramDuringAnEndlessReplay)
     struct Case {
         const char* source;
         int signal;
+        bool fullScreen; // the kiosk's start
     };
-    for (const Case c : {Case{"/dev/zero", SIGTERM}, Case{"fifo", SIGINT}, Case{"fifo", SIGTERM}}) {
+    for (const Case c :
+         {Case{"/dev/zero", SIGTERM, false}, Case{"fifo", SIGINT, false}, Case{"fifo", SIGTERM, true}}) {
         SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.signal));
         QTemporaryDir dir;
         const QString program = dir.filePath(QStringLiteral("tervion"));
@@ -139,7 +141,9 @@ TEST(SignalWatcher, TermAndIntEndTheProgramDuringAnEndlessReplay)
             ASSERT_EQ(::symlink(c.source, trip.constData()), 0);
 
         QProcess tervion;
-        tervion.start(program, {QStringLiteral("--demo")});
+        QStringList args = {QStringLiteral("--demo")};
+        if (c.fullScreen) args << QStringLiteral("--fullscreen");
+        tervion.start(program, args);
         ASSERT_TRUE(tervion.waitForStarted(10000));
         const qint64 pid = tervion.processId();
         // The reader thread runs once the replay has started.
