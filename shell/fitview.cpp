@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QMenu>
@@ -36,9 +37,42 @@ CFitView::CFitView(QWidget* panel, QWidget* parent) : QGraphicsView(parent), m_p
 
 bool CFitView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && m_dScale != 1.0 && watched->isWidgetType())
-        if (auto* menu = qobject_cast<QMenu*>(watched)) PlaceMenu(*menu);
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && OpensFromPanel(*menu)) {
+            ScaleMenu(*menu);
+            if (m_dScale != 1.0) PlaceMenu(*menu);
+        }
     return QGraphicsView::eventFilter(watched, event);
+}
+
+bool CFitView::OpensFromPanel(const QWidget& window) const
+{
+    for (const QWidget* owner = window.parentWidget(); owner; owner = owner->parentWidget())
+        if (owner == m_pPanel) return true;
+    return false;
+}
+
+void CFitView::ScaleMenu(QMenu& menu) const
+{
+    // Its items as large as the panel's: a menu for a finger on an enlarged panel must not
+    // shrink back to the handheld's size. The menu's own font is the base, kept on first sight.
+    static const char kBase[] = "fitBaseFont";
+    if (!menu.property(kBase).isValid()) menu.setProperty(kBase, menu.font());
+    QFont font = menu.property(kBase).value<QFont>();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * m_dScale);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * m_dScale));
+    if (font == menu.font()) return;
+    menu.setFont(font);
+    menu.resize(menu.sizeHint());
+    // Kept on the screen, which the larger size may have left.
+    if (const QScreen* screen = menu.screen()) {
+        const QRect area = screen->availableGeometry();
+        const QPoint at(std::clamp(menu.x(), area.left(), std::max(area.left(), area.right() + 1 - menu.width())),
+                        std::clamp(menu.y(), area.top(), std::max(area.top(), area.bottom() + 1 - menu.height())));
+        menu.move(at);
+    }
 }
 
 void CFitView::PlaceMenu(QWidget& menu) const

@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 
 class QGraphicsProxyWidget;
+class QMenu;
 
 class CFitView : public QGraphicsView {
     Q_OBJECT
@@ -26,6 +27,10 @@ protected:
 
 private:
     void Fit();
+    // Whether a window (a menu) is opened by something in the panel.
+    bool OpensFromPanel(const QWidget& window) const;
+    // A menu's text at the panel's scale.
+    void ScaleMenu(QMenu& menu) const;
     // A tool button's menu beside its button: Qt places it by the menu's unscaled height.
     void PlaceMenu(QWidget& menu) const;
 

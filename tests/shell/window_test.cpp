@@ -132,8 +132,9 @@ TEST(Window, WhatThePagesOpenIsAWindowOfItsOwn)
     menu.close();
 }
 
-// A command bar menu opens against its button, above it when the screen ends below, however
-// large the panel is drawn (Qt alone offsets it by the menu's unscaled height).
+// A command bar menu opens against its button, above it when the screen ends below, with its
+// text at the panel's scale, however large the panel is drawn (Qt alone offsets it by the
+// menu's unscaled height).
 TEST(Window, ACommandMenuOpensAgainstItsButtonAtAnyScale)
 {
     const QSize whole = QApplication::primaryScreen()->availableGeometry().size();
@@ -145,11 +146,16 @@ TEST(Window, ACommandMenuOpensAgainstItsButtonAtAnyScale)
         auto* button = frame.CommandBar().findChild<QToolButton*>("buttonGPS");
         ASSERT_NE(button, nullptr);
         QRect menuRect;
-        QTimer::singleShot(0, [&menuRect, button] {
+        qreal points = 0;
+        QTimer::singleShot(0, [&menuRect, &points, button] {
             menuRect = button->menu()->geometry();
+            points = button->menu()->font().pointSizeF();
             button->menu()->close();
         });
         button->showMenu();
+        // Its items as large as the panel's.
+        EXPECT_DOUBLE_EQ(points, QApplication::font(button->menu()).pointSizeF() * frame.FitView().Scale())
+            << window.width();
         const QPoint top = button->mapToGlobal(QPoint(0, 0));
         const QPoint bottom = button->mapToGlobal(QPoint(button->width(), button->height()));
         const QRect screen = button->screen()->availableGeometry();
