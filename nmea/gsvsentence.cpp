@@ -1,5 +1,7 @@
 #include "nmea/gsvsentence.h"
 
+#include <cstddef>
+
 #include "nmea/shortfield.h"
 #include "nmea/tokenizer.h"
 
@@ -75,7 +77,7 @@ bool CGSVSentence::Read(const CNMEATokenizer& t, std::vector<CSatellite>* blocks
         const long long slot = first + b;
         const bool inTable = slot >= 0 && slot < kMaxSats;
         if (!inTable && !blocks) continue;
-        const std::size_t* e = ends + 3 + 4 * b; // the end of the field before the block
+        const std::size_t* e = ends + 3 + std::ptrdiff_t{4} * b; // the end of the field before the block
         const CSatellite sat{FieldValue(text, e[0], e[1]), FieldValue(text, e[1], e[2]),
                              FieldValue(text, e[2], e[3]), FieldValue(text, e[3], e[4])};
         if (inTable) m_sats[slot] = sat;

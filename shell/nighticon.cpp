@@ -39,7 +39,7 @@ private:
     {
         // The day icon in its normal form, each pixel in the instruments' night ink (white paper
         // black, black print red) with its own opacity; a disabled one at half the strength.
-        const QPixmap day = m_day.pixmap(size, dpr, QIcon::Normal, state);
+        QPixmap day = m_day.pixmap(size, dpr, QIcon::Normal, state);
         if (day.isNull()) return day;
         QImage image = day.toImage().convertToFormat(QImage::Format_ARGB32);
         const int percent = mode == QIcon::Disabled ? 50 : 100;
