@@ -18,6 +18,8 @@ int NearestInt(double x) { return static_cast<int>(Nearest(x)); }
 const CPen kBlackPen{Qt::black, 0, false};
 const CBrush kNullBrush{Qt::white, true};
 const QColor kTextBlue(0x00, 0x66, 0xCC);
+// The needle's south half at night: pale, so that the night ink makes it a dim red.
+const QColor kNightSouth(0xB0, 0xB0, 0xB0);
 
 QPoint Opposite(int r, QPoint p) { return QPoint(2 * r - p.x(), 2 * r - p.y()); }
 
@@ -199,7 +201,9 @@ void CCompass::DrawCard(CCanvas& canvas)
     const QPoint south = Opposite(r, north);
     const QPoint left = compass::CardPoint(r, kPi / 2 + hd * kPi / 180.0, q);
     const QPoint right = Opposite(r, left);
-    canvas.SelectBrush(CBrush{QColor(0xFF, 0x00, 0x00), false});
+    // At night both colours come out as the same red: the south half is drawn pale, so that it
+    // shows dim beside the bright north half.
+    canvas.SelectBrush(CBrush{m_bNightMode ? kNightSouth : QColor(0xFF, 0x00, 0x00), false});
     canvas.Polygon({QPointF(south), QPointF(left), QPointF(right)});
     canvas.SelectBrush(CBrush{QColor(0x00, 0x00, 0xFF), false});
     canvas.Polygon({QPointF(left), QPointF(right), QPointF(north)});

@@ -325,13 +325,20 @@ TEST(Compass, NightModeShowsTheNeedleAndTheDartInRed)
     const QImage day = placed.compass->Render();
     placed.compass->SetNightMode(true, true);
     const QImage night = placed.compass->Render();
-    EXPECT_EQ(night, nightink::Night(day));
     const int halfNeedle = compass::NeedleLength(r) / 2;
     const QPoint needle = Along(r, halfNeedle, 0);
+    const QPoint south = Along(r, halfNeedle, 180);
+    // The day picture in the night ink, but for the needle's south half: it stays dim beside
+    // the north half, which would otherwise be the same red.
+    const QImage mapped = nightink::Night(day);
+    EXPECT_EQ(Px(night, needle), Px(mapped, needle));
+    EXPECT_EQ(Px(night, QPoint(r + 40, r + 40)), Px(mapped, QPoint(r + 40, r + 40)));
+    EXPECT_GT(qRed(Px(night, needle)), qRed(Px(night, south)) + 0x40);
+    EXPECT_GT(qRed(Px(night, south)), 0x18);
     const QPoint dart = Along(r, 35, 45);
-    const QPoint well(r + 40, r + 40);
+    const QPoint wellPoint(r + 40, r + 40);
     EXPECT_EQ(Px(day, needle), kBlue);
-    EXPECT_EQ(Px(night, well), 0x000000u);
+    EXPECT_EQ(Px(night, wellPoint), 0x000000u);
     for (QPoint p : {needle, dart}) EXPECT_GT(qRed(Px(night, p)), 0x50) << p.x() << "," << p.y();
 }
 

@@ -509,22 +509,30 @@ TEST(Dashboard, NightModeIsRedOnBlackEverywhere)
                 for (int x = 0; x < night.width(); ++x) notRed += IsNightRed(night.pixel(x, y)) ? 0 : 1;
             EXPECT_EQ(notRed, 0);
             // The instruments, their veils and the page around them are the day picture in red,
-            // pixel for pixel; only the satellites' numbers are cut out of their discs.
+            // pixel for pixel; only the satellites' numbers are cut out of their discs, and the
+            // compass needle's south half is dimmer than its north half.
             const QImage red = nightink::Night(day);
             const qreal dpr = night.devicePixelRatio();
-            const QRect sky = page.SatView().geometry();
-            const QRect skyPixels(sky.topLeft() * dpr, sky.size() * dpr);
-            int differ = 0, cutOut = 0;
+            auto pixels = [dpr](const QRect& r) { return QRect(r.topLeft() * dpr, r.size() * dpr); };
+            const QRect skyPixels = pixels(page.SatView().geometry());
+            const QRect compassPixels = pixels(page.Compass().geometry());
+            int differ = 0, cutOut = 0, dimmed = 0;
             for (int y = 0; y < night.height(); ++y)
                 for (int x = 0; x < night.width(); ++x) {
                     if (night.pixel(x, y) == red.pixel(x, y)) continue;
-                    if (!skyPixels.contains(x, y))
-                        ++differ;
-                    else if (qRed(night.pixel(x, y)) < qRed(red.pixel(x, y)))
+                    const bool dimmer = qRed(night.pixel(x, y)) < qRed(red.pixel(x, y));
+                    if (skyPixels.contains(x, y) && dimmer)
                         ++cutOut;
+                    else if (compassPixels.contains(x, y) && dimmer && !digital)
+                        ++dimmed;
+                    else
+                        ++differ;
                 }
             EXPECT_EQ(differ, 0);
             EXPECT_GT(cutOut, 20);
+            if (!digital) {
+                EXPECT_GT(dimmed, 20);
+            }
             for (QPoint p : {QPoint(120, 1), QPoint(30, 245), QPoint(200, 262)})
                 EXPECT_LT(qRed(night.pixel(p)), 0x50) << p.x() << "," << p.y();
             page.SetNightMode(false, true);
