@@ -107,6 +107,22 @@ QString DamageReport(const QString& path, const QByteArray& data)
     return DamagedText(path) + QStringLiteral("\nA copy was kept as\n%1").arg(Shown(copy));
 }
 
+// A file that comes with the program, copied into the data folder; what names it in the message.
+bool InstallShipped(const QString& source, const QString& target, const char* what, QString* error)
+{
+    QByteArray data;
+    if (!platform::ReadWholeFile(source, kLargestCatalogue, data)) {
+        if (error) *error = QStringLiteral("The %1 is missing:\n%2").arg(QLatin1String(what), Shown(source));
+        return false;
+    }
+    QString reason;
+    if (platform::SaveFileBytes(target, data, &reason) != platform::SaveStatus::Saved) {
+        if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), reason);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray EncodeMaps(const CMapList& maps)
@@ -260,18 +276,9 @@ bool InstallDemoMap(const QString& dataDir, QString* error)
         {"demo/demomap.png", QStringLiteral("demomap.png")},
     };
     for (const auto& [shipped, name] : files) {
-        const QString source = platform::ResourceFile(QString::fromLatin1(shipped));
-        const QString target = QDir(dataDir).filePath(name);
-        QByteArray data;
-        if (!platform::ReadWholeFile(source, kLargestCatalogue, data)) {
-            if (error) *error = QStringLiteral("The demo map is missing:\n%1").arg(Shown(source));
+        if (!InstallShipped(platform::ResourceFile(QString::fromLatin1(shipped)), QDir(dataDir).filePath(name),
+                            "demo map", error))
             return false;
-        }
-        QString reason;
-        if (platform::SaveFileBytes(target, data, &reason) != platform::SaveStatus::Saved) {
-            if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), reason);
-            return false;
-        }
     }
     return true;
 }
@@ -282,16 +289,7 @@ bool InstallWorldmap(const QString& dataDir, QString* error)
     for (const QString& source : {ShippedWorldmap(), ShippedWorldImage()}) {
         const QString target = QDir(dataDir).filePath(QFileInfo(source).fileName());
         if (QFileInfo::exists(target)) continue;
-        QByteArray data;
-        if (!platform::ReadWholeFile(source, kLargestCatalogue, data)) {
-            if (error) *error = QStringLiteral("The world map is missing:\n%1").arg(Shown(source));
-            return false;
-        }
-        QString reason;
-        if (platform::SaveFileBytes(target, data, &reason) != platform::SaveStatus::Saved) {
-            if (error) *error = QStringLiteral("Unable to install\n%1\n%2").arg(Shown(target), reason);
-            return false;
-        }
+        if (!InstallShipped(source, target, "world map", error)) return false;
     }
     return true;
 }
