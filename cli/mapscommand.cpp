@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/numtext.h"
+#include "cli/clitext.h"
 #include "maps/imagesize.h"
 #include "maps/mapcatalogue.h"
 #include "maps/mapdb.h"
@@ -43,42 +44,10 @@
 
 namespace {
 
+using clitext::Fail;
+using clitext::Field;
+
 using Usage = std::function<int(const std::string&)>;
-
-QString Text(std::string_view arg)
-{
-    return QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
-}
-
-// A message meant for a box, on one line.
-std::string OneLine(const QString& message)
-{
-    QString s = message;
-    s.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
-    s.replace(u'\n', u' ');
-    return s.toStdString();
-}
-
-int Fail(const QString& message)
-{
-    std::cerr << "tervion-cli: " << OneLine(message) << "\n";
-    return 1;
-}
-
-std::string Field(const QString& text)
-{
-    std::string out;
-    for (char c : text.toStdString()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool Read(const QString& path, CMapList& maps, QString& why)
 {
@@ -104,7 +73,7 @@ int List(const std::vector<std::string_view>& a)
 {
     CMapList maps;
     QString why;
-    if (!Read(Text(a[0]), maps, why)) return Fail(why);
+    if (!Read(clitext::Argument(a[0]), maps, why)) return Fail(why);
     std::string out;
     for (const CMapInfo& map : maps) {
         out += Field(map.m_strName) + '\t' + Field(map.m_strPath);
@@ -124,8 +93,8 @@ int List(const std::vector<std::string_view>& a)
 
 int Add(const std::vector<std::string_view>& a)
 {
-    const QString database = Text(a[0]);
-    const QString image = Text(a[1]);
+    const QString database = clitext::Argument(a[0]);
+    const QString image = clitext::Argument(a[1]);
     CMapList maps;
     QString why;
     if (QFileInfo::exists(database) && !Read(database, maps, why)) return Fail(why);
@@ -134,7 +103,7 @@ int Add(const std::vector<std::string_view>& a)
         return Fail(image + QStringLiteral(": Failed to load mapfile. ") + why);
     // The catalogue keeps the full path, as the program does.
     CMapInfo map = CMapInfo::ForImage(QFileInfo(image).absoluteFilePath(), size.width(), size.height());
-    if (a.size() == 3) map.m_strName = Text(a[2]);
+    if (a.size() == 3) map.m_strName = clitext::Argument(a[2]);
     maps.push_back(std::move(map));
     if (const int failed = Save(maps, database)) return failed;
     std::cout << tervion::Format("Map %d added.\n", maps.size() - 1);
@@ -153,7 +122,7 @@ int FindMap(const CMapList& maps, std::string_view arg, std::size_t& index, QStr
         index = static_cast<std::size_t>(number);
         return 0;
     }
-    const QString name = Text(arg);
+    const QString name = clitext::Argument(arg);
     int found = 0;
     for (std::size_t i = 0; i < maps.size(); ++i) {
         if (maps[i].m_strName != name) continue;
@@ -173,7 +142,7 @@ int RefPoint(const std::vector<std::string_view>& a, const Usage& usage)
         return usage("X and Y are whole pixel numbers");
     if (!Degrees(a[4], lat) || !Degrees(a[5], lon)) return usage("LAT and LON are decimal degrees");
 
-    const QString database = Text(a[0]);
+    const QString database = clitext::Argument(a[0]);
     CMapList maps;
     QString why;
     if (!Read(database, maps, why)) return Fail(why);
@@ -182,8 +151,8 @@ int RefPoint(const std::vector<std::string_view>& a, const Usage& usage)
 
     CMapInfo& map = maps[index];
     CPositionPairList points = map.ReferencePoints();
-    points.push_front(CPositionPair(a.size() == 7 ? Text(a[6]) : QStringLiteral("Reference"), QPoint(x, y),
-                                    CPosition(lon, lat, 0.0)));
+    points.push_front(CPositionPair(a.size() == 7 ? clitext::Argument(a[6]) : QStringLiteral("Reference"),
+                                    QPoint(x, y), CPosition(lon, lat, 0.0)));
     const QString fault = CMapInfo::CalibrationFault(points);
     if (!fault.isEmpty()) return Fail(QStringLiteral("%1: the point is refused: %2").arg(map.m_strName, fault));
     map.SetReferencePoints(std::move(points));
@@ -199,7 +168,7 @@ int Locate(const std::vector<std::string_view>& a, const Usage& usage)
     if (!Degrees(a[1], lat) || !Degrees(a[2], lon)) return usage("LAT and LON are decimal degrees");
     CMapList maps;
     QString why;
-    const QString database = Text(a[0]);
+    const QString database = clitext::Argument(a[0]);
     if (!Read(database, maps, why)) return Fail(why);
     const CPosition position(lon, lat, 0.0);
     // The program's choice: the same catalogue code, on a catalogue of this file alone.

@@ -37,32 +37,15 @@
 #include <unistd.h>
 
 #include "base/numtext.h"
+#include "cli/clitext.h"
 #include "waypoints/exchange.h"
 #include "waypoints/waypoint.h"
 #include "waypoints/waypointdb.h"
 
 namespace {
 
-QString Path(std::string_view arg)
-{
-    return QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
-}
-
-// A message meant for a box, on one line: "failed to load file!\n\nLine 3: ..." reads as
-// "failed to load file! Line 3: ...".
-std::string OneLine(const QString& message)
-{
-    QString s = message;
-    s.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
-    s.replace(u'\n', u' ');
-    return s.toStdString();
-}
-
-int Fail(const QString& message)
-{
-    std::cerr << "tervion-cli: " << OneLine(message) << "\n";
-    return 1;
-}
+using clitext::Fail;
+using clitext::Field;
 
 // Standard output written directly, so that a failed write (a full disk, /dev/full) is told with
 // its reason instead of ending in silence.
@@ -93,21 +76,6 @@ bool IsStandardOutput(const QString& path)
     return out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
-std::string Field(const QString& text)
-{
-    std::string out;
-    for (char c : text.toStdString()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 bool Read(const QString& path, CWaypointList& list, QString& why)
 {
     QString error;
@@ -120,7 +88,7 @@ int List(const std::vector<std::string_view>& a)
 {
     CWaypointList list;
     QString why;
-    if (!Read(Path(a[0]), list, why)) return Fail(why);
+    if (!Read(clitext::Argument(a[0]), list, why)) return Fail(why);
     std::string out;
     for (const CWaypoint& w : list) {
         out += Field(w.m_strName);
@@ -135,8 +103,8 @@ int List(const std::vector<std::string_view>& a)
 
 int Import(const std::vector<std::string_view>& a, const std::function<int(const std::string&)>& usage)
 {
-    const QString source = Path(a[0]);
-    const QString database = Path(a[1]);
+    const QString source = clitext::Argument(a[0]);
+    const QString database = clitext::Argument(a[1]);
     const QString suffix = QFileInfo(source).suffix().toLower();
     WaypointFileType type;
     if (suffix == QLatin1StringView("gpx"))
@@ -159,8 +127,8 @@ int Import(const std::vector<std::string_view>& a, const std::function<int(const
 
 int Export(const std::vector<std::string_view>& a)
 {
-    const QString database = Path(a[0]);
-    const QString target = Path(a[1]);
+    const QString database = clitext::Argument(a[0]);
+    const QString target = clitext::Argument(a[1]);
     CWaypointList list;
     QString why;
     if (!Read(database, list, why)) return Fail(why);
