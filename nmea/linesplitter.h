@@ -6,10 +6,14 @@
 // earlier buffer or holds NUL bytes. Either may follow the other once a buffer is used up.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CLineSplitter {
 public:
@@ -36,8 +40,8 @@ public:
         // and without a call. Everything else goes the long way.
         constexpr auto kWindow = static_cast<std::ptrdiff_t>(kMaxLine);
         if (m_line.empty() && m_nul && m_nul - m_pos >= kWindow && m_end - m_pos >= kWindow) {
-            if (const void* lf = std::memchr(m_pos, '\n', kMaxLine)) {
-                const char* stop = static_cast<const char*>(lf) + 1;
+            if (const char* lf = FindLineFeed(m_pos)) {
+                const char* stop = lf + 1;
                 line = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
                 m_pos = stop;
                 return true;
@@ -57,6 +61,27 @@ public:
     }
 
 private:
+    // The first LF among the kMaxLine bytes from p, all of them readable; null when none. Inline
+    // and sixteen bytes at a time: a line is short, and a library call costs as much as its search.
+    static const char* FindLineFeed(const char* p)
+    {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        // Five blocks, then one that ends at the last byte (it overlaps the fifth).
+        for (std::size_t at = 0; at < 80; at += 16) {
+            const auto hits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), lf)));
+            if (hits) return p + at + std::countr_zero(hits);
+        }
+        constexpr std::size_t kLast = kMaxLine - 16;
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kLast)), lf)));
+        return hits ? p + kLast + std::countr_zero(hits) : nullptr;
+#else
+        return static_cast<const char*>(std::memchr(p, '\n', kMaxLine));
+#endif
+    }
+
     bool NextOther(std::string_view& line);
     bool NextSlow(std::string_view& line);
 

@@ -69,7 +69,19 @@ TEST(LineSplitter, Cases)
         // Dropped NUL bytes do not count toward the limit.
         {std::string(100, '\0') + X(81) + "\n", {X(81) + "\n"}, ""},
     };
-    for (const Case& c : cases) {
+    // Lines of every length up to the limit, one after the other: the line feed at every place
+    // of the in-place search.
+    Case everyLength;
+    for (std::size_t n = 0; n < CLineSplitter::kMaxLine; ++n) {
+        everyLength.lines.push_back(X(n) + "\n");
+        everyLength.bytes += everyLength.lines.back();
+    }
+    everyLength.bytes += X(90);
+    everyLength.lines.push_back(X(82));
+    everyLength.rest = X(8);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(everyLength);
+    for (const Case& c : all) {
         CLineSplitter s;
         Split got = SplitAll(s, c.bytes);
         EXPECT_EQ(got.lines, c.lines) << c.bytes.size() << " bytes";
