@@ -66,16 +66,16 @@ private:
     static const char* FindLineFeed(const char* p)
     {
 #if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        // Five blocks, then one that ends at the last byte (it overlaps the fifth).
-        for (std::size_t at = 0; at < 80; at += 16) {
-            const auto hits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), lf)));
-            if (hits) return p + at + std::countr_zero(hits);
-        }
+        // The line feeds among the sixteen bytes from at, a bit each.
+        const auto feeds = [p](std::size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        };
+        // Whole blocks, then one that ends at the last byte (it overlaps the one before).
+        for (std::size_t at = 0; at + 16 <= kMaxLine; at += 16)
+            if (const unsigned hits = feeds(at)) return p + at + std::countr_zero(hits);
         constexpr std::size_t kLast = kMaxLine - 16;
-        const auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kLast)), lf)));
+        const unsigned hits = feeds(kLast);
         return hits ? p + kLast + std::countr_zero(hits) : nullptr;
 #else
         return static_cast<const char*>(std::memchr(p, '\n', kMaxLine));
